@@ -1,0 +1,5 @@
+#pragma once
+
+#include "run_time.h"
+
+inline constexpr ProgramDescription Varnok{u"Varnok", u"" LERV_VERSION};

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// A modal message with the given text, one OK button (the default), no icon,
+// and the application's title as caption. Returns when dismissed.
+void ShowMessage(const QString &text);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QStringView>
+
+// What the program tells the window run time about itself.
+struct ProgramDescription {
+    QStringView title;   // caption of every message, and the product name
+    QStringView version;
+};
+
+// Sets up the running application: its title and version, the program icon,
+// and the faces that stand in for the stored fonts.
+void setUpRunTime(const ProgramDescription &program);
+
+// Ends the process at once: no further event is handled and no handler runs.
+// Static destructors still run, so process-wide clean-up (such as removing
+// temporary copies) happens.
+[[noreturn]] void EndProgram();
