@@ -2,25 +2,258 @@
 #include "layout.h"
 #include "lerv.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
+// The exercise window as the learner first meets it: places, texts, focus.
 class WindowTest : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { setUpRunTime(Varnok); }
-    void answerLinesEmptyAfterStart();
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void windowSettings();
+    void controlPlaces_data();
+    void controlPlaces();
+    void startShowsEmptyLinesAndNoMessage();
+    void focusOrder_data();
+    void focusOrder();
+    void enterAndEscapePressNothing();
+    void altLettersPressNothing();
+    void longTextStaysOnOneLine();
+    void instructionText();
+    void storedTextsFitTheCodePage();
+    void instructionLabelLook();
+    void buttonCaptions();
+    void labelClickKeepsFocus();
+    void resizingKeepsPlaces();
+
+private:
+    QLineEdit *field(int line) const { return m_window->textBox(QStringLiteral("Text%1").arg(line)); }
+
+    std::unique_ptr<Lerv> m_window;
+    QStringList m_messagesDuringStart;
 };
 
-void WindowTest::answerLinesEmptyAfterStart()
+void WindowTest::initTestCase()
 {
-    Lerv window;
-    window.start();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    setUpRunTime(Varnok);
+    QCOMPARE(QGuiApplication::primaryScreen()->logicalDotsPerInchX(), 96.0);
+}
+
+void WindowTest::init()
+{
+    m_messagesDuringStart.clear();
+    // Anything modal shown while the window starts is recorded and closed.
+    auto *watch = new QTimer(this);
+    connect(watch, &QTimer::timeout, this, [this] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            m_messagesDuringStart << modal->findChild<QLabel *>()->text();
+            modal->close();
+        }
+    });
+    watch->start(0);
+    m_window = std::make_unique<Lerv>();
+    m_window->start();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QTest::qWait(20);
+    delete watch;
+}
+
+void WindowTest::cleanup()
+{
+    m_window.reset();
+}
+
+void WindowTest::windowSettings()
+{
+    QCOMPARE(m_window->windowTitle(),
+             QStringLiteral("Dictées de R. Wendel, Studienrat, Lindenhof-Schule Talbach"));
+    QCOMPARE(m_window->windowTitle().size(), 58);
+    QCOMPARE(m_window->size(), QSize(731, 530));
+    QVERIFY(m_window->windowFlags() & Qt::WindowMaximizeButtonHint);
+    QVERIFY(m_window->windowFlags() & Qt::WindowMinimizeButtonHint);
+}
+
+void WindowTest::controlPlaces_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("pixels");
     for (int n = 1; n <= 9; ++n)
-        QCOMPARE(window.textBox(QStringLiteral("Text%1").arg(n))->text(), QString());
+        QTest::addRow("Text%d", n) << QStringLiteral("Text%1").arg(n) << QRect(8, 128 + 32 * (n - 1), 713, 27);
+    QTest::newRow("Label1") << u"Label1"_qs << QRect(0, 0, 537, 89);
+    QTest::newRow("Label2") << u"Label2"_qs << QRect(32, 456, 33, 33);
+    QTest::newRow("OLE1") << u"OLE1"_qs << QRect(104, 456, 81, 41);
+    QTest::newRow("Command5") << u"Command5"_qs << QRect(224, 464, 73, 33);
+    QTest::newRow("Command1") << u"Command1"_qs << QRect(336, 456, 65, 49);
+    QTest::newRow("Command2") << u"Command2"_qs << QRect(424, 456, 65, 49);
+}
+
+void WindowTest::controlPlaces()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, pixels);
+    QWidget *control = m_window->control(name);
+    QVERIFY(control);
+    QCOMPARE(control->geometry(), pixels);
+    QVERIFY(control->isVisible());
+    QVERIFY(control->isEnabled());
+}
+
+void WindowTest::startShowsEmptyLinesAndNoMessage()
+{
+    for (int n = 1; n <= 9; ++n)
+        QCOMPARE(field(n)->text(), QString());
+    QCOMPARE(m_messagesDuringStart, QStringList());
+    QCOMPARE(QApplication::focusWidget(), field(1));
+
+    QTest::keyClicks(QApplication::focusWidget(), u"Il"_qs);
+    QCOMPARE(field(1)->text(), u"Il"_qs);
+}
+
+void WindowTest::focusOrder_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<QStringList>("stops");
+    const QStringList forward{u"Text1"_qs, u"Command1"_qs, u"Command2"_qs, u"Text2"_qs, u"Text3"_qs,
+                              u"Text4"_qs, u"Text5"_qs, u"Text6"_qs, u"Text7"_qs, u"Text8"_qs,
+                              u"Text9"_qs, u"Command5"_qs, u"OLE1"_qs, u"Text1"_qs};
+    QStringList backward = forward;
+    std::reverse(backward.begin(), backward.end());
+    QTest::newRow("Tab") << Qt::Key_Tab << forward;
+    QTest::newRow("Shift+Tab") << Qt::Key_Backtab << backward;
+}
+
+void WindowTest::focusOrder()
+{
+    QFETCH(Qt::Key, key);
+    QFETCH(QStringList, stops);
+    QStringList visited{QApplication::focusWidget()->objectName()};
+    for (qsizetype i = 1; i < stops.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(visited, stops);
+}
+
+void WindowTest::enterAndEscapePressNothing()
+{
+    QSignalSpy pressed5(m_window->commandButton(u"Command5"), &QPushButton::clicked);
+    QSignalSpy pressed1(m_window->commandButton(u"Command1"), &QPushButton::clicked);
+    QTest::keyClicks(field(1), u"Loin"_qs);
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
+        QTest::keyClick(field(1), key);
+    QCOMPARE(field(1)->text(), u"Loin"_qs);
+    QCOMPARE(pressed5.count() + pressed1.count(), 0);
+    QCOMPARE(QApplication::focusWidget(), field(1));
+    QVERIFY(m_window->isVisible());
+}
+
+void WindowTest::altLettersPressNothing()
+{
+    QSignalSpy pressed5(m_window->commandButton(u"Command5"), &QPushButton::clicked);
+    QSignalSpy pressed1(m_window->commandButton(u"Command1"), &QPushButton::clicked);
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        QTest::keyClick(field(1), Qt::Key(Qt::Key_A + (letter - 'A')), Qt::AltModifier);
+    QCOMPARE(pressed5.count() + pressed1.count(), 0);
+    QCOMPARE(QApplication::focusWidget(), field(1));
+}
+
+void WindowTest::longTextStaysOnOneLine()
+{
+    const QString text(175, u'a');
+    QTest::keyClicks(field(3), text);
+    QCOMPARE(field(3)->text(), text);
+    QCOMPARE(field(3)->geometry(), QRect(8, 192, 713, 27));
+    QVERIFY(field(3)->fontMetrics().horizontalAdvance(text) > field(3)->width());
+}
+
+void WindowTest::instructionText()
+{
+    const QString text = qobject_cast<QLabel *>(m_window->control(u"Label1"))->text();
+    QCOMPARE(text, LervLayout::InstructionText);
+    QCOMPARE(text.size(), 424);
+    const QStringList parts = text.split(QRegularExpression(u" {3,}"_qs));
+    QCOMPARE(parts, (QStringList{u"Diktate für Fortgeschrittene: Hören  --  Schreiben"_qs,
+                                  u"Die diktierten Satzzeichen nicht vergessen!"_qs,
+                                  u"In jeder Zeile steht nur ein Satz. Neue Zeile nach Punkt (point). "
+                                  "Leerzeichen nach 'virgule'( Komma) und 'point virgule'(Strichpunkt)."_qs,
+                                  u"Die Wave-icons mit Doppelklick öffnen."_qs}));
+    QVector<int> runs;
+    for (const QRegularExpressionMatch &run : QRegularExpression(u" {3,}"_qs).globalMatch(text))
+        runs << run.capturedLength();
+    QCOMPARE(runs, (QVector<int>{53, 64, 42}));
+}
+
+// The stored texts come from a Windows-1252 layout: every character must have
+// a place in that code page (Latin-1 less the C1 controls, here).
+void WindowTest::storedTextsFitTheCodePage()
+{
+    QStringList texts{LervLayout::Caption.toString()};
+    for (const LayoutRow &row : LervLayout::Rows)
+        texts << row.text.toString();
+    for (const QString &text : texts)
+        for (QChar c : text)
+            QVERIFY2(c.unicode() >= 0x20 && c.unicode() <= 0xFF && !(c.unicode() >= 0x7F && c.unicode() <= 0x9F),
+                     qPrintable(text));
+}
+
+void WindowTest::instructionLabelLook()
+{
+    auto *label = qobject_cast<QLabel *>(m_window->control(u"Label1"));
+    QVERIFY(label->wordWrap());
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    QCOMPARE(QFontInfo(label->font()).family(), u"Liberation Sans"_qs);
+    QCOMPARE(QFontInfo(label->font()).pixelSize(), 13);
+    QVERIFY(label->font().bold());
+
+    const QImage shot = label->grab().toImage();
+    QCOMPARE(shot.size(), QSize(537, 89));
+    QCOMPARE(shot.pixelColor(536, 88), QColor(224, 224, 224));
+    int purple = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            purple += shot.pixelColor(x, y) == QColor(192, 0, 192);
+    QVERIFY2(purple > 500, qPrintable(QString::number(purple)));
+}
+
+void WindowTest::buttonCaptions()
+{
+    const QList<std::pair<QStringView, QString>> captions{
+            {u"Command5", u"Lösung dictée"_qs}, {u"Command1", u"Löschen"_qs}, {u"Command2", u"Ende"_qs}};
+    for (const auto &[name, caption] : captions) {
+        QPushButton *button = m_window->commandButton(name);
+        QCOMPARE(button->text(), caption);
+        QVERIFY(!button->isDefault());
+        QVERIFY(!button->autoDefault());
+        QVERIFY(button->shortcut().isEmpty());
+    }
+    QCOMPARE(qobject_cast<QLabel *>(m_window->control(u"Label2"))->text(), u"Lerv1"_qs);
+}
+
+void WindowTest::labelClickKeepsFocus()
+{
+    QTest::keyClick(field(1), Qt::Key_Tab);
+    QWidget *before = QApplication::focusWidget();
+    for (QStringView name : {u"Label1", u"Label2"})
+        QTest::mouseClick(m_window->control(name), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), before);
+}
+
+void WindowTest::resizingKeepsPlaces()
+{
+    m_window->resize(1000, 800);
+    QTest::qWait(10);
+    QCOMPARE(m_window->control(u"Command2")->geometry(), QRect(424, 456, 65, 49));
+    m_window->resize(300, 200);
+    QTest::qWait(10);
+    QCOMPARE(field(9)->geometry(), QRect(8, 384, 713, 27));
+    QVERIFY(!m_window->rect().contains(field(9)->geometry()));
 }
 
 QTEST_MAIN(WindowTest)
