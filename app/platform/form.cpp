@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -19,9 +20,9 @@ QFont labelFont(const LabelFont &spec)
     return font;
 }
 
-QWidget *createTextBox(QWidget *parent)
+QWidget *createTextBox(const LayoutRow &row, QWidget *parent)
 {
-    auto *field = new QLineEdit(parent);
+    auto *field = new QLineEdit(row.text.toString(), parent);
     field->setMaxLength(std::numeric_limits<int>::max() / 2); // no limit of its own
     return field;
 }
@@ -77,7 +78,7 @@ QWidget *Form::createControl(const LayoutRow &row)
 {
     switch (row.controlClass) {
     case ControlClass::TextBox:
-        return createTextBox(this);
+        return createTextBox(row, this);
     case ControlClass::CommandButton:
         return createCommandButton(row, this);
     case ControlClass::Label:
