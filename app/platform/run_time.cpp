@@ -11,6 +11,9 @@ void setUpRunTime(const ProgramDescription &program)
     // The stored layout names the Windows face; this sans face, installed with
     // the program's dependencies, has close metrics.
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    // Controls without a font of their own use the face and size the layout's
+    // places were made for: the captions then fit their buttons.
+    QApplication::setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
 }
 
 void EndProgram()

@@ -232,6 +232,8 @@ void WindowTest::buttonCaptions()
         QVERIFY(!button->isDefault());
         QVERIFY(!button->autoDefault());
         QVERIFY(button->shortcut().isEmpty());
+        // The whole caption fits inside the button's frame.
+        QVERIFY2(button->fontMetrics().horizontalAdvance(caption) <= button->width() - 4, qPrintable(caption));
     }
     QCOMPARE(qobject_cast<QLabel *>(m_window->control(u"Label2"))->text(), u"Lerv1"_qs);
 }
