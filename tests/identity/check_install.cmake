@@ -17,7 +17,8 @@ set(entry "${PREFIX}/${DATADIR}/applications/lerv4a.desktop")
 require_file("${entry}")
 
 find_program(validate desktop-file-validate REQUIRED)
-execute_process(COMMAND "${validate}" "${entry}" RESULT_VARIABLE result OUTPUT_VARIABLE report ERROR_VARIABLE report)
+execute_process(COMMAND "${validate}" "${entry}"
+    RESULT_VARIABLE result OUTPUT_VARIABLE report ERROR_VARIABLE report)
 if(NOT result EQUAL 0 OR NOT report STREQUAL "")
     message(FATAL_ERROR "desktop entry not valid:\n${report}")
 endif()

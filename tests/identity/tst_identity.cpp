@@ -90,7 +90,8 @@ void IdentityTest::iconImages()
         for (int x = 0; x < side; ++x) {
             const QRgb pixel = image.pixel(x, y);
             const int alpha = qAlpha(pixel);
-            QVERIFY2(alpha == 0 || alpha == 255, qPrintable(QStringLiteral("partly transparent at %1,%2").arg(x).arg(y)));
+            QVERIFY2(alpha == 0 || alpha == 255,
+                     qPrintable(QStringLiteral("partly transparent at %1,%2").arg(x).arg(y)));
             if (alpha == 0)
                 ++transparent;
             else
