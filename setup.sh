@@ -12,7 +12,11 @@ esac
 
 packages=(cmake ninja-build g++ qt6-base-dev fonts-liberation2 fonts-dejavu-core xdg-utils)
 if [ "$mode" = test ]; then
-    packages+=(xvfb xdotool x11-utils openbox imagemagick libgsf-bin libwmf-bin sox)
+    packages+=(
+        xvfb xdotool x11-utils openbox imagemagick
+        libgsf-bin libwmf-bin sox
+        desktop-file-utils
+    )
 fi
 
 missing=()

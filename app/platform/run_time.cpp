@@ -1,13 +1,19 @@
 #include "run_time.h"
 
+#include "program_icon.h"
+
 #include <QApplication>
 #include <QFont>
+#include <QScreen>
 #include <cstdlib>
 
 void setUpRunTime(const ProgramDescription &program)
 {
     QCoreApplication::setApplicationName(program.title.toString());
     QCoreApplication::setApplicationVersion(program.version.toString());
+    // Qt runs with no screen only while none is connected; then any image will do.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    QApplication::setWindowIcon(programIcon(screen ? screen->depth() : 32));
     // The stored layout names the Windows face; this sans face, installed with
     // the program's dependencies, has close metrics.
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
