@@ -1,21 +1,22 @@
 #include "lerv.h"
 
 #include "layout.h"
+#include "message.h"
+#include "model_sentences.h"
 #include "run_time.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
-
-constexpr QStringView AnswerFields[] = {u"Text1", u"Text2", u"Text3", u"Text4", u"Text5",
-                                        u"Text6", u"Text7", u"Text8", u"Text9"};
-
-} // namespace
-
 Lerv::Lerv()
     : Form(LervLayout::Rows, LervLayout::ClientSize, LervLayout::Caption)
 {
+    for (int n = 1; n <= AnswerLineCount; ++n) {
+        const AnswerLine line{n};
+        connect(textBox(line.fieldName()), &QLineEdit::textChanged, this, [this, line] { Text_Change(line); });
+    }
+    connect(commandButton(u"Command5"), &QPushButton::clicked, this, &Lerv::Command5_Click);
+    connect(commandButton(u"Command1"), &QPushButton::clicked, this, &Lerv::Command1_Click);
     connect(commandButton(u"Command2"), &QPushButton::clicked, this, &Lerv::Command2_Click);
 }
 
@@ -26,10 +27,30 @@ void Lerv::load()
 
 void Lerv::ClearAnswerLines()
 {
-    for (QStringView name : AnswerFields)
-        textBox(name)->setText(QString());
+    for (int n = 1; n <= AnswerLineCount; ++n)
+        textBox(AnswerLine{n}.fieldName())->setText(QString());
 }
 
+// Change of Text1 to Text9: the whole line against its model sentence.
+void Lerv::Text_Change(AnswerLine line)
+{
+    if (matchesModelSentence(line, textBox(line.fieldName())->text()))
+        ShowMessage(QStringLiteral("bien"));
+}
+
+// "Lösung dictée"
+void Lerv::Command5_Click()
+{
+    ShowMessage(SolutionText.toString());
+}
+
+// "Löschen"
+void Lerv::Command1_Click()
+{
+    ClearAnswerLines();
+}
+
+// "Ende"
 void Lerv::Command2_Click()
 {
     EndProgram();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "answer_line.h"
 #include "form.h"
 
 // The exercise window: its stored layout and the handlers of its events.
@@ -16,5 +17,8 @@ protected:
     void load() override;
 
 private:
+    void Text_Change(AnswerLine line);
+    void Command5_Click();
+    void Command1_Click();
     void Command2_Click();
 };

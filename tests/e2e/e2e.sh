@@ -2,11 +2,12 @@
 # Drives the real program in a real X server (Xvfb, with the openbox window
 # manager) with real keystrokes and mouse clicks, and checks from outside what
 # a learner sees.
-# Usage: e2e.sh PROGRAM OUTPUT_DIR
+# Usage: e2e.sh PROGRAM OUTPUT_DIR MODEL_SENTENCES_FILE
 set -euo pipefail
 
 program=$1
 out=$2
+sentences=$3
 mkdir -p "$out"
 caption='Dictées de R. Wendel, Studienrat, Lindenhof-Schule Talbach'
 
@@ -82,6 +83,47 @@ field2_ink=$(count_dark typed $((wx + 12)) $((wy + 164)) 300 19)
 [ "$field1_ink" -gt $((field1_ink_before + 30)) ] || fail "no text appeared in the first answer line"
 [ "$field2_ink" -lt 5 ] || fail "text appeared in the second answer line"
 pass "typed text shows in the first answer line ($field1_ink dark pixels)"
+
+# --- A model sentence typed with its accents is confirmed with "bien" ---------
+message_shown() { timeout 10 xdotool search --sync --onlyvisible --name '^Varnok$' | head -n 1; }
+message_gone() {
+    for _ in $(seq 50); do xdotool search --onlyvisible --name '^Varnok$' >/dev/null || return 0; sleep 0.1; done
+    fail "the message stays open"
+}
+click() { read -r x y <<<"$(at "$1" "$2")"; xdotool mousemove "$x" "$y" click 1; sleep 0.2; }
+line_ink() { count_dark "$1" $((wx + 12)) $((wy + 132 + 32 * ($2 - 1))) 700 19; }
+
+sentence7=$(sed -n 7p "$sentences")
+click 300 $((141 + 32 * 6))
+xdotool type --delay 30 "${sentence7%?}"
+sleep 0.3
+xdotool search --onlyvisible --name '^Varnok$' >/dev/null && fail "a message before the full stop"
+xdotool type "."
+bien=$(message_shown) || fail "no message after typing sentence 7 with its full stop"
+shoot bien
+xdotool key Return
+message_gone
+shoot after-bien
+[ "$(line_ink after-bien 7)" -gt 100 ] || fail "line 7 lost its text"
+pass "sentence 7 typed key by key shows the \"Varnok\" message, Enter dismisses it"
+
+# --- "Lösung dictée" shows the solution, "Löschen" empties the lines ----------
+click 260 480
+solution=$(message_shown) || fail "\"Lösung dictée\" shows no message"
+eval "$(xwininfo -id "$solution" | awk -F: '/Width/ {print "sw=" $2+0} /Height/ {print "sh=" $2+0}')"
+shoot solution
+[ "$sw" -gt 300 ] && [ "$sh" -gt 100 ] || fail "the solution message is only ${sw}x${sh}"
+xdotool key Return
+message_gone
+pass "\"Lösung dictée\" shows a ${sw}x${sh} message, Enter dismisses it"
+
+click 368 480
+shoot cleared
+for line in 1 7; do
+    [ "$(line_ink cleared $line)" -lt 5 ] || fail "line $line not emptied by \"Löschen\""
+done
+xdotool search --onlyvisible --name '^Varnok$' >/dev/null && fail "\"Löschen\" showed a message"
+pass "\"Löschen\" empties the lines without a message"
 
 # --- Closing the window ends the program --------------------------------------
 xdotool key alt+F4
