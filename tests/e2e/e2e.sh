@@ -11,7 +11,7 @@ sentences=$3
 mkdir -p "$out"
 caption='Dictées de R. Wendel, Studienrat, Lindenhof-Schule Talbach'
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() { echo "FAIL: $*" >&2; import -window root "$out/failure.png" 2>/dev/null || true; exit 1; }
 pass() { echo "ok: $*"; }
 
 cleanup() {
@@ -27,6 +27,14 @@ read -r -t 20 display <&3 || fail "Xvfb did not start"
 xvfb_pid=$(pgrep -n -x Xvfb)
 export DISPLAY=:$display
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+# A keyboard with the accented letters of French on keys of their own, so that
+# xdotool types them without remapping keys on the fly (which races the client).
+free_keys=($(xmodmap -pke | awk 'NF == 3 {print $2}'))
+i=0
+for letter in agrave acircumflex ccedilla egrave eacute ecircumflex icircumflex ugrave; do
+    xmodmap -e "keycode ${free_keys[i]} = $letter"
+    i=$((i + 1))
+done
 openbox >"$out/openbox.log" 2>&1 &
 wm_pid=$!
 sleep 1
