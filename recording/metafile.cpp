@@ -1,6 +1,6 @@
 #include "metafile.h"
 
-#include "metafile_records.h"
+#include "picture/metafile_records.h"
 
 #include <QFontMetricsF>
 #include <QPaintEngine>
