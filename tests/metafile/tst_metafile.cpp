@@ -212,18 +212,18 @@ QByteArray words(std::initializer_list<int> values)
     return out;
 }
 
-// A bottom-up 24-bit DIB of 2 x 2 pixels: bottom row blue, green; top row red, white.
-QByteArray smallDib()
+// A 24-bit DIB of 2 x 2 pixels: top row red, white; bottom row blue, green.
+QByteArray smallDib(bool topDown)
 {
     QByteArray dib(40, '\0');
     putU32(dib, 0, 40);
     putU32(dib, 4, 2);
-    putU32(dib, 8, 2);
+    putU32(dib, 8, topDown ? quint32(-2) : 2u);
     putU16(dib, 12, 1);
     putU16(dib, 14, 24);
-    dib += QByteArray::fromHex("ff0000" "00ff00" "0000"   // blue, green, padding
-                               "0000ff" "ffffff" "0000"); // red, white, padding
-    return dib;
+    const QByteArray top = QByteArray::fromHex("0000ff" "ffffff" "0000");    // red, white, padding
+    const QByteArray bottom = QByteArray::fromHex("ff0000" "00ff00" "0000"); // blue, green, padding
+    return dib + (topDown ? top + bottom : bottom + top);
 }
 
 } // namespace
@@ -244,6 +244,7 @@ private slots:
     void renderedPicture();
     void agreesWithLibwmf();
 
+    void bitmapRecords_data();
     void bitmapRecords();
     void textOutWithDefaults();
     void unknownRecordsSkipped();
@@ -534,14 +535,25 @@ void MetafileTest::agreesWithLibwmf()
     QVERIFY(qAbs(ourInk - theirInk) <= theirInk * 0.15);
 }
 
+void MetafileTest::bitmapRecords_data()
+{
+    QTest::addColumn<bool>("topDown");
+    QTest::addRow("bottom-up bitmaps") << false;
+    QTest::addRow("top-down bitmaps") << true;
+}
+
 void MetafileTest::bitmapRecords()
 {
-    // A 4 x 2 window: a 2 x 2 image stretched by SRCCOPY over its left half
-    // through META_DIBSTRETCHBLT, the right half through META_STRETCHDIB with
-    // only the source's top right pixel (its y counts from the bottom row).
-    QByteArray stretchBlt = QByteArray(4, '\0') + words({2, 2, 0, 0, 2, 2, 0, 0}) + smallDib();
+    // A 4 x 2 window: a 2 x 2 image copied (SRCCOPY) onto its left half
+    // through META_DIBSTRETCHBLT, and onto the right half through
+    // META_STRETCHDIB only the image's top right pixel, stretched. In a
+    // bottom-up bitmap the source's y counts from the bottom row.
+    QFETCH(bool, topDown);
+    QByteArray stretchBlt = QByteArray(4, '\0') + words({2, 2, 0, 0, 2, 2, 0, 0}) + smallDib(topDown);
     putU32(stretchBlt, 0, srcCopy);
-    QByteArray stretchDib = QByteArray(4, '\0') + words({0, 1, 1, 1, 1, 2, 2, 0, 2}) + smallDib();
+    const int topRowY = topDown ? 0 : 1;
+    QByteArray stretchDib =
+        QByteArray(4, '\0') + words({0, 1, 1, topRowY, 1, 2, 2, 0, 2}) + smallDib(topDown);
     putU32(stretchDib, 0, srcCopy);
     const QByteArray wmf = metafileOf({
         {setWindowOrgFunction, words({0, 0})},
