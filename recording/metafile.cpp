@@ -314,8 +314,10 @@ bool MetafileParser::handleRecord(quint16 function, QByteArrayView parameters)
         if (options & (etoOpaque | etoClipped)) {
             if (!needs(parameters, at + 8))
                 return false;
-            rectangle = QRect(QPoint(readI16(parameters, at), readI16(parameters, at + 2)),
-                              QPoint(readI16(parameters, at + 4), readI16(parameters, at + 6)));
+            // Left, top, right, bottom; right and bottom lie outside.
+            const int left = readI16(parameters, at);
+            const int top = readI16(parameters, at + 2);
+            rectangle = QRect(left, top, readI16(parameters, at + 4) - left, readI16(parameters, at + 6) - top);
             at += 8;
         }
         if (!needs(parameters, at + length))
@@ -659,8 +661,9 @@ void drawText(QPainter &painter, const PlayState &state, const Metafile::Text &t
         baseline = reference.y() - metrics.descent();
 
     painter.save();
-    const QRectF rectangle = QRectF(state.map(text.rectangle.topLeft()),
-                                    state.map(QPointF(text.rectangle.right() + 1, text.rectangle.bottom() + 1)))
+    const QRect &logical = text.rectangle;
+    const QRectF rectangle = QRectF(state.map(logical.topLeft()),
+                                    state.map(QPointF(logical.x() + logical.width(), logical.y() + logical.height())))
                                  .normalized();
     if (text.options & etoOpaque)
         painter.fillRect(rectangle, state.backgroundColor);

@@ -247,6 +247,7 @@ private slots:
     void bitmapRecords_data();
     void bitmapRecords();
     void textOutWithDefaults();
+    void extTextOutRectangle();
     void unknownRecordsSkipped();
 
     void damagedMetafile_data();
@@ -604,6 +605,39 @@ void MetafileTest::textOutWithDefaults()
     }
     QVERIFY(dark);
     QVERIFY(white);
+}
+
+void MetafileTest::extTextOutRectangle()
+{
+    // ETO_OPAQUE fills the rectangle with the background colour, ETO_CLIPPED
+    // keeps the text inside it; its right and bottom edges lie outside.
+    const QByteArray wmf = metafileOf({
+        {setWindowExtFunction, words({20, 100})},
+        {0x0201, words({0x00FF, 0})},                                  // SETBKCOLOR red
+        {setBkModeFunction, words({1})},                               // TRANSPARENT
+        {extTextOutFunction, words({0, 10, 6, 2 | 4, 10, 0, 30, 20}) + QByteArray("WWWWWW")},
+        {eofFunction, {}},
+    });
+    QString error;
+    const std::optional<Metafile> metafile = Metafile::parse(wmf, &error);
+    QVERIFY2(metafile, qPrintable(error));
+    QImage image(100, 20, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    image = rendered(*metafile, image, QRectF(0, 0, 100, 20));
+    QCOMPARE(image.pixelColor(9, 19), QColor(Qt::gray));
+    QCOMPARE(image.pixelColor(10, 19), QColor(Qt::red));
+    QCOMPARE(image.pixelColor(29, 19), QColor(Qt::red));
+    QCOMPARE(image.pixelColor(30, 19), QColor(Qt::gray));
+    bool darkInside = false;
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            if (x >= 10 && x < 30)
+                darkInside = darkInside || isDark(image.pixel(x, y));
+            else
+                QCOMPARE(image.pixelColor(x, y), QColor(Qt::gray));
+        }
+    }
+    QVERIFY(darkInside);
 }
 
 void MetafileTest::unknownRecordsSkipped()
