@@ -13,7 +13,7 @@ esac
 packages=(cmake ninja-build g++ qt6-base-dev fonts-liberation2 fonts-dejavu-core xdg-utils)
 if [ "$mode" = test ]; then
     packages+=(
-        xvfb xdotool x11-utils x11-xserver-utils openbox imagemagick
+        xvfb xdotool x11-utils openbox imagemagick
         libgsf-bin libwmf-bin sox
         desktop-file-utils
     )

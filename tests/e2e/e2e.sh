@@ -27,14 +27,6 @@ read -r -t 20 display <&3 || fail "Xvfb did not start"
 xvfb_pid=$(pgrep -n -x Xvfb)
 export DISPLAY=:$display
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-# A keyboard with the accented letters of French on keys of their own, so that
-# xdotool types them without remapping keys on the fly (which races the client).
-free_keys=($(xmodmap -pke | awk 'NF == 3 {print $2}'))
-i=0
-for letter in agrave acircumflex ccedilla egrave eacute ecircumflex icircumflex ugrave; do
-    xmodmap -e "keycode ${free_keys[i]} = $letter"
-    i=$((i + 1))
-done
 openbox >"$out/openbox.log" 2>&1 &
 wm_pid=$!
 sleep 1
@@ -101,9 +93,36 @@ message_gone() {
 click() { read -r x y <<<"$(at "$1" "$2")"; xdotool mousemove "$x" "$y" click 1; sleep 0.2; }
 line_ink() { count_dark "$1" $((wx + 12)) $((wy + 132 + 32 * ($2 - 1))) 700 19; }
 
+# Types text as a learner does, key by key. xdotool strikes a letter that the
+# keyboard lacks by binding it to a spare key for a moment; struck quickly,
+# the binding can be undone before the program has read it, and the letter
+# is lost. So each accented letter is struck on its own, slowly.
+type_text() {
+    local text=$1 run='' c
+    while [ -n "$text" ]; do
+        c=${text:0:1}
+        text=${text:1}
+        case "$c" in
+        à | â | ç | è | é | ê | î | ù)
+            [ -n "$run" ] && xdotool type --delay 30 "$run"
+            run=''
+            xdotool key --delay 150 "$(keysym "$c")"
+            ;;
+        *) run+=$c ;;
+        esac
+    done
+    [ -z "$run" ] || xdotool type --delay 30 "$run"
+}
+keysym() {
+    case "$1" in
+    à) echo agrave ;; â) echo acircumflex ;; ç) echo ccedilla ;; è) echo egrave ;;
+    é) echo eacute ;; ê) echo ecircumflex ;; î) echo icircumflex ;; ù) echo ugrave ;;
+    esac
+}
+
 sentence7=$(sed -n 7p "$sentences")
 click 300 $((141 + 32 * 6))
-xdotool type --delay 30 "${sentence7%?}"
+type_text "${sentence7%?}"
 sleep 0.3
 xdotool search --onlyvisible --name '^Varnok$' >/dev/null && fail "a message before the full stop"
 xdotool type "."
