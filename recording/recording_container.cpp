@@ -1,8 +1,74 @@
 #include "recording_container.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
 RecordingContainer::RecordingContainer(QByteArrayView storedObject, QWidget *parent)
     : QWidget(parent)
+    , m_object(storedObject)
 {
-    Q_UNUSED(storedObject);
     setFocusPolicy(Qt::StrongFocus);
+}
+
+void RecordingContainer::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (hasFocus()) {
+        painter.setPen(QPen(palette().color(QPalette::WindowText), 0, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+void RecordingContainer::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        activate();
+}
+
+void RecordingContainer::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        // A held key does not hand the file over again and again.
+        if (!event->isAutoRepeat())
+            activate();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void RecordingContainer::activate()
+{
+    QString error;
+    const std::optional<PackagedFile> file = m_object.packagedFile(&error);
+    if (!file) {
+        qWarning("The recording cannot be handed over: %s", qPrintable(error));
+        return;
+    }
+    HandOver *handOver = HandOver::start(file->label, file->contents, this);
+    connect(handOver, &HandOver::finished, this, &RecordingContainer::handOverFinished);
+}
+
+void RecordingContainer::handOverFinished(HandOver::Outcome outcome, const QString &error)
+{
+    switch (outcome) {
+    case HandOver::Outcome::Started:
+        return;
+    case HandOver::Outcome::NoProgram:
+        // Quick double-clicks can ask twice before the first notice is read.
+        if (m_showingNotice)
+            return;
+        m_showingNotice = true;
+        emit notice(QStringLiteral("Für WAVE-Dateien ist kein Programm eingerichtet."));
+        m_showingNotice = false;
+        return;
+    case HandOver::Outcome::Failed:
+        qWarning("The recording cannot be handed over: %s", qPrintable(error));
+        return;
+    }
 }
