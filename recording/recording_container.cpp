@@ -4,16 +4,42 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace {
+
+constexpr double HundredthsOfMillimetrePerInch = 2540.0;
+
+} // namespace
+
 RecordingContainer::RecordingContainer(QByteArrayView storedObject, QWidget *parent)
     : QWidget(parent)
     , m_object(storedObject)
 {
     setFocusPolicy(Qt::StrongFocus);
+    // The picture is read once, here, so that it is there from the first
+    // paint on; the packaged file only when it is handed over.
+    QString error;
+    const std::optional<Presentation> presentation = m_object.presentation(&error);
+    if (presentation)
+        m_picture = Metafile::parse(presentation->metafile, &error);
+    if (!m_picture) {
+        qWarning("The recording's picture cannot be shown: %s", qPrintable(error));
+        return;
+    }
+    m_pictureSize = QSizeF(presentation->width, presentation->height);
 }
 
 void RecordingContainer::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    if (m_picture) {
+        // At its stored size: the label keeps the height it was drawn with.
+        // What lies below the box is cut off with the box.
+        const QSizeF size(m_pictureSize.width() * logicalDpiX() / HundredthsOfMillimetrePerInch,
+                          m_pictureSize.height() * logicalDpiY() / HundredthsOfMillimetrePerInch);
+        painter.save();
+        m_picture->render(painter, QRectF(QPointF(0, 0), size));
+        painter.restore();
+    }
     if (hasFocus()) {
         painter.setPen(QPen(palette().color(QPalette::WindowText), 0, Qt::DotLine));
         painter.setBrush(Qt::NoBrush);

@@ -1,14 +1,19 @@
 #pragma once
 
 #include "hand_over.h"
+#include "metafile.h"
 #include "stored_object.h"
 
 #include <QByteArrayView>
+#include <QSizeF>
 #include <QWidget>
+#include <optional>
 
 // The container of the embedded recording (class OLE of the stored layout).
-// It hands the packaged file to the desktop's program for it on a
-// double-click, or on Enter, Return or Space while it has the focus. It tells nothing itself: when the desktop has no
+// It shows the stored object's picture at its stored size from the box's top
+// left corner, cut off at the box's edges, and hands the packaged file to the
+// desktop's program for it on a double-click, or on Enter, Return or Space
+// while it has the focus. It tells nothing itself: when the desktop has no
 // program for WAVE files it raises notice() for the platform to show.
 class RecordingContainer : public QWidget
 {
@@ -31,5 +36,7 @@ private:
     void handOverFinished(HandOver::Outcome outcome, const QString &error);
 
     StoredObject m_object;
+    std::optional<Metafile> m_picture;
+    QSizeF m_pictureSize; // on paper, in hundredths of a millimetre
     bool m_showingNotice = false;
 };

@@ -3,6 +3,7 @@
 #include "lerv.h"
 #include "message.h"
 #include "recording_container.h"
+#include "stored_object.h"
 #include "test_desktop.h"
 
 #include <QApplication>
@@ -100,6 +101,7 @@ private slots:
     void noProgramGivesNotice();
     void nothingReachesTheBoxWhileMessageOpen();
     void lastInFocusOrder();
+    void pictureInTheBox();
     void focusShownDotted();
     void unreadableObjectStaysEmpty();
 
@@ -259,6 +261,87 @@ void ContainerTest::lastInFocusOrder()
     QCOMPARE(QApplication::focusWidget(), window.textBox(u"Text1"));
 }
 
+// Pixels of the box, told apart by what the picture puts there.
+struct BoxPixels
+{
+    int background = 0;
+    int white = 0; // the document page
+    int warm = 0;  // the orange and yellow emblem
+    int dark = 0;  // the outline and the label's letters
+    double darkCentreX = 0;
+};
+
+BoxPixels boxPixels(const QImage &image, const QRect &area, QRgb background)
+{
+    BoxPixels pixels;
+    double darkXSum = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            if (colour.rgb() == background)
+                ++pixels.background;
+            else if (colour.lightness() > 245)
+                ++pixels.white;
+            else if (colour.red() > 180 && colour.green() > 80 && colour.blue() < 100)
+                ++pixels.warm;
+            else if (colour.lightness() < 110) {
+                ++pixels.dark;
+                darkXSum += x;
+            }
+        }
+    }
+    pixels.darkCentreX = pixels.dark ? darkXSum / pixels.dark : -1;
+    return pixels;
+}
+
+void ContainerTest::pictureInTheBox()
+{
+    Lerv window;
+    window.start();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    RecordingContainer *container = recordingContainer(window);
+    QCOMPARE(container->geometry(), QRect(104, 456, 81, 41)); // 1560, 6840, 1215 x 615 twips
+    const QImage box = container->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb background = container->palette().color(QPalette::Window).rgb();
+
+    // At 96 dpi the picture's unit is about one pixel (57 x 50 units on
+    // 58 x 51 pixels): the icon's 32 x 32 at x 13, the label's line below it
+    // from y 33, centred on x 29.
+    const BoxPixels icon = boxPixels(box, QRect(13, 0, 34, 33), background);
+    QVERIFY2(icon.white > 300, qPrintable(QString::number(icon.white)));
+    QVERIFY2(icon.warm > 10, qPrintable(QString::number(icon.warm)));
+    QVERIFY2(icon.dark > 60, qPrintable(QString::number(icon.dark)));
+    const BoxPixels label = boxPixels(box, QRect(0, 33, 60, 8), background);
+    QVERIFY2(label.dark > 20, qPrintable(QString::number(label.dark)));
+    QVERIFY2(qAbs(label.darkCentreX - 29.5) < 3, qPrintable(QString::number(label.darkCentreX)));
+    QCOMPARE(label.warm + label.white, 0);
+
+    // Nothing beside the icon, and nothing right of the picture.
+    const BoxPixels leftOfIcon = boxPixels(box, QRect(0, 0, 12, 33), background);
+    QCOMPARE(leftOfIcon.background, 12 * 33);
+    const BoxPixels rightOfPicture = boxPixels(box, QRect(60, 0, 21, 41), background);
+    QCOMPARE(rightOfPicture.background, 21 * 41);
+
+    // At its stored size the whole label fits: in a taller box nothing of
+    // the picture shows below the box's 41 rows.
+    QWidget host;
+    host.resize(200, 100);
+    auto *tall = new RecordingContainer(builtInRecordingObject(), &host);
+    tall->setGeometry(10, 10, 81, 70);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    tall->clearFocus();
+    const QImage tallBox = host.grab(tall->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(boxPixels(tallBox, QRect(0, 41, 81, 29), background).background, 81 * 29);
+    QCOMPARE(tallBox.copy(0, 0, 81, 41), box);
+
+    // Typing in the answer lines leaves the picture as it is.
+    QLineEdit *line = window.textBox(u"Text1");
+    line->setFocus();
+    QTest::keyClicks(line, QStringLiteral("La nuit tombe."));
+    QCOMPARE(container->grab().toImage().convertToFormat(QImage::Format_RGB32), box);
+}
+
 void ContainerTest::focusShownDotted()
 {
     Lerv window;
@@ -286,6 +369,7 @@ void ContainerTest::focusShownDotted()
 
 void ContainerTest::unreadableObjectStaysEmpty()
 {
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("picture cannot be shown")));
     const QByteArray bytes(4096, '\x5a');
     QWidget host;
     host.resize(200, 100);
