@@ -12,14 +12,33 @@ namespace {
 
 constexpr QStringView Label = u"Lerv6.wav";
 
-// Every byte value, CR LF and NUL among them, in a file larger than one
-// write buffer.
+void appendLittleEndian(QByteArray &bytes, quint32 value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        bytes.append(char((value >> (8 * i)) & 0xff));
+}
+
+// A WAVE file, 8-bit PCM, whose samples take every byte value, CR LF and NUL
+// among them, larger than one write buffer. Desktops that tell a file's type
+// by its contents see a WAVE file too.
 QByteArray sampleContents()
 {
-    QByteArray bytes;
+    QByteArray samples;
     for (int i = 0; i < 70'000; ++i)
-        bytes.append(char((i * 7 + i / 256) & 0xff));
-    return bytes;
+        samples.append(char((i * 7 + i / 256) & 0xff));
+    QByteArray bytes("RIFF");
+    appendLittleEndian(bytes, 36 + samples.size(), 4);
+    bytes.append("WAVEfmt ");
+    appendLittleEndian(bytes, 16, 4);     // format chunk size
+    appendLittleEndian(bytes, 1, 2);      // PCM
+    appendLittleEndian(bytes, 1, 2);      // one channel
+    appendLittleEndian(bytes, 22'050, 4); // samples per second
+    appendLittleEndian(bytes, 22'050, 4); // bytes per second
+    appendLittleEndian(bytes, 1, 2);      // block align
+    appendLittleEndian(bytes, 8, 2);      // bits per sample
+    bytes.append("data");
+    appendLittleEndian(bytes, samples.size(), 4);
+    return bytes + samples;
 }
 
 bool isOwnerOnly(const QString &path)
