@@ -82,7 +82,7 @@ private:
     bool handleRecord(quint16 function, QByteArrayView parameters);
     bool handleBitmap(quint32 rasterOperation, quint16 colorUsage, QByteArrayView geometry,
                       QByteArrayView dib);
-    std::optional<QImage> readDib(QByteArrayView dib);
+    std::optional<QImage> readDib(QByteArrayView dib, bool *bottomUp);
     bool createObject(std::optional<Metafile::Font> font);
     bool checkSlot(quint16 slot, const char *what);
     bool handleFont(QByteArrayView parameters);
@@ -314,8 +314,10 @@ bool MetafileParser::handleRecord(quint16 function, QByteArrayView parameters)
         if (options & (etoOpaque | etoClipped)) {
             if (!needs(parameters, at + 8))
                 return false;
-            rectangle = QRect(QPoint(readI16(parameters, at), readI16(parameters, at + 2)),
-                              QPoint(readI16(parameters, at + 4), readI16(parameters, at + 6)));
+            // Left, top, right, bottom; right and bottom lie outside.
+            const int left = readI16(parameters, at);
+            const int top = readI16(parameters, at + 2);
+            rectangle = QRect(left, top, readI16(parameters, at + 4) - left, readI16(parameters, at + 6) - top);
             at += 8;
         }
         if (!needs(parameters, at + length))
@@ -347,7 +349,11 @@ bool MetafileParser::handleBitmap(quint32 rasterOperation, quint16 colorUsage, Q
     const int targetY = readI16(geometry, 12);
     const int targetX = readI16(geometry, 14);
 
-    std::optional<QImage> image = readDib(dib);
+    // Palette-index colours refer to a logical palette this player does not keep.
+    if (colorUsage != dibRgbColors)
+        return true;
+    bool bottomUp = true;
+    std::optional<QImage> image = readDib(dib, &bottomUp);
     if (!image)
         return false;
     if (sourceWidth <= 0 || sourceHeight <= 0 || sourceX < 0 || sourceY < 0
@@ -358,17 +364,18 @@ bool MetafileParser::handleBitmap(quint32 rasterOperation, quint16 colorUsage, Q
     }
     const bool drawn = rasterOperation == SrcCopy || rasterOperation == SrcAnd
         || rasterOperation == SrcInvert || rasterOperation == SrcPaint;
-    // Palette-index colours refer to a logical palette this player does not keep.
-    if (!drawn || colorUsage != dibRgbColors || targetWidth == 0 || targetHeight == 0)
+    if (!drawn || targetWidth == 0 || targetHeight == 0)
         return true;
-    // The source's y counts from the bitmap's bottom row; the image's rows run top down.
-    const QRect source(sourceX, image->height() - sourceY - sourceHeight, sourceWidth, sourceHeight);
+    // In a bottom-up bitmap the source's y counts from the bottom row; the
+    // image's rows run top down.
+    const int top = bottomUp ? image->height() - sourceY - sourceHeight : sourceY;
+    const QRect source(sourceX, top, sourceWidth, sourceHeight);
     m_metafile.m_commands.push_back(Metafile::Bitmap{
         image->copy(source), QRect(targetX, targetY, targetWidth, targetHeight), rasterOperation});
     return true;
 }
 
-std::optional<QImage> MetafileParser::readDib(QByteArrayView dib)
+std::optional<QImage> MetafileParser::readDib(QByteArrayView dib, bool *bottomUp)
 {
     // BITMAPINFOHEADER, or a later, longer form that begins with it.
     if (dib.size() < 4) {
@@ -436,9 +443,9 @@ std::optional<QImage> MetafileParser::readDib(QByteArrayView dib)
         failRecord(QStringLiteral("no memory for a bitmap of %1 x %2").arg(width).arg(height));
         return std::nullopt;
     }
-    const bool bottomUp = signedHeight > 0;
+    *bottomUp = signedHeight > 0;
     for (int y = 0; y < height; ++y) {
-        const qsizetype rowAt = qsizetype(pixelsAt + rowBytes * (bottomUp ? height - 1 - y : y));
+        const qsizetype rowAt = qsizetype(pixelsAt + rowBytes * (*bottomUp ? height - 1 - y : y));
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < width; ++x) {
             if (bitCount == 24) {
@@ -654,8 +661,9 @@ void drawText(QPainter &painter, const PlayState &state, const Metafile::Text &t
         baseline = reference.y() - metrics.descent();
 
     painter.save();
-    const QRectF rectangle = QRectF(state.map(text.rectangle.topLeft()),
-                                    state.map(QPointF(text.rectangle.right() + 1, text.rectangle.bottom() + 1)))
+    const QRect &logical = text.rectangle;
+    const QRectF rectangle = QRectF(state.map(logical.topLeft()),
+                                    state.map(QPointF(logical.x() + logical.width(), logical.y() + logical.height())))
                                  .normalized();
     if (text.options & etoOpaque)
         painter.fillRect(rectangle, state.backgroundColor);

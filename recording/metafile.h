@@ -66,7 +66,7 @@ public:
         QString text;
         std::vector<int> advances; // empty, or one per character
         quint16 options = 0;
-        QRect rectangle;           // left, top, right, bottom as logical points
+        QRect rectangle;           // logical; for ETO_OPAQUE and ETO_CLIPPED
     };
     using Command = std::variant<WindowOrigin, WindowExtent, Bitmap, CreateObject, SelectObject,
                                  DeleteObject, TextColor, BackgroundColor, BackgroundMode,

@@ -212,18 +212,18 @@ QByteArray words(std::initializer_list<int> values)
     return out;
 }
 
-// A bottom-up 24-bit DIB of 2 x 2 pixels: bottom row blue, green; top row red, white.
-QByteArray smallDib()
+// A 24-bit DIB of 2 x 2 pixels: top row red, white; bottom row blue, green.
+QByteArray smallDib(bool topDown)
 {
     QByteArray dib(40, '\0');
     putU32(dib, 0, 40);
     putU32(dib, 4, 2);
-    putU32(dib, 8, 2);
+    putU32(dib, 8, topDown ? quint32(-2) : 2u);
     putU16(dib, 12, 1);
     putU16(dib, 14, 24);
-    dib += QByteArray::fromHex("ff0000" "00ff00" "0000"   // blue, green, padding
-                               "0000ff" "ffffff" "0000"); // red, white, padding
-    return dib;
+    const QByteArray top = QByteArray::fromHex("0000ff" "ffffff" "0000");    // red, white, padding
+    const QByteArray bottom = QByteArray::fromHex("ff0000" "00ff00" "0000"); // blue, green, padding
+    return dib + (topDown ? top + bottom : bottom + top);
 }
 
 } // namespace
@@ -244,8 +244,10 @@ private slots:
     void renderedPicture();
     void agreesWithLibwmf();
 
+    void bitmapRecords_data();
     void bitmapRecords();
     void textOutWithDefaults();
+    void extTextOutRectangle();
     void unknownRecordsSkipped();
 
     void damagedMetafile_data();
@@ -534,14 +536,25 @@ void MetafileTest::agreesWithLibwmf()
     QVERIFY(qAbs(ourInk - theirInk) <= theirInk * 0.15);
 }
 
+void MetafileTest::bitmapRecords_data()
+{
+    QTest::addColumn<bool>("topDown");
+    QTest::addRow("bottom-up bitmaps") << false;
+    QTest::addRow("top-down bitmaps") << true;
+}
+
 void MetafileTest::bitmapRecords()
 {
-    // A 4 x 2 window: a 2 x 2 image stretched by SRCCOPY over its left half
-    // through META_DIBSTRETCHBLT, the right half through META_STRETCHDIB with
-    // only the source's top right pixel (its y counts from the bottom row).
-    QByteArray stretchBlt = QByteArray(4, '\0') + words({2, 2, 0, 0, 2, 2, 0, 0}) + smallDib();
+    // A 4 x 2 window: a 2 x 2 image copied (SRCCOPY) onto its left half
+    // through META_DIBSTRETCHBLT, and onto the right half through
+    // META_STRETCHDIB only the image's top right pixel, stretched. In a
+    // bottom-up bitmap the source's y counts from the bottom row.
+    QFETCH(bool, topDown);
+    QByteArray stretchBlt = QByteArray(4, '\0') + words({2, 2, 0, 0, 2, 2, 0, 0}) + smallDib(topDown);
     putU32(stretchBlt, 0, srcCopy);
-    QByteArray stretchDib = QByteArray(4, '\0') + words({0, 1, 1, 1, 1, 2, 2, 0, 2}) + smallDib();
+    const int topRowY = topDown ? 0 : 1;
+    QByteArray stretchDib =
+        QByteArray(4, '\0') + words({0, 1, 1, topRowY, 1, 2, 2, 0, 2}) + smallDib(topDown);
     putU32(stretchDib, 0, srcCopy);
     const QByteArray wmf = metafileOf({
         {setWindowOrgFunction, words({0, 0})},
@@ -592,6 +605,39 @@ void MetafileTest::textOutWithDefaults()
     }
     QVERIFY(dark);
     QVERIFY(white);
+}
+
+void MetafileTest::extTextOutRectangle()
+{
+    // ETO_OPAQUE fills the rectangle with the background colour, ETO_CLIPPED
+    // keeps the text inside it; its right and bottom edges lie outside.
+    const QByteArray wmf = metafileOf({
+        {setWindowExtFunction, words({20, 100})},
+        {0x0201, words({0x00FF, 0})},                                  // SETBKCOLOR red
+        {setBkModeFunction, words({1})},                               // TRANSPARENT
+        {extTextOutFunction, words({0, 10, 6, 2 | 4, 10, 0, 30, 20}) + QByteArray("WWWWWW")},
+        {eofFunction, {}},
+    });
+    QString error;
+    const std::optional<Metafile> metafile = Metafile::parse(wmf, &error);
+    QVERIFY2(metafile, qPrintable(error));
+    QImage image(100, 20, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    image = rendered(*metafile, image, QRectF(0, 0, 100, 20));
+    QCOMPARE(image.pixelColor(9, 19), QColor(Qt::gray));
+    QCOMPARE(image.pixelColor(10, 19), QColor(Qt::red));
+    QCOMPARE(image.pixelColor(29, 19), QColor(Qt::red));
+    QCOMPARE(image.pixelColor(30, 19), QColor(Qt::gray));
+    bool darkInside = false;
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            if (x >= 10 && x < 30)
+                darkInside = darkInside || isDark(image.pixel(x, y));
+            else
+                QCOMPARE(image.pixelColor(x, y), QColor(Qt::gray));
+        }
+    }
+    QVERIFY(darkInside);
 }
 
 void MetafileTest::unknownRecordsSkipped()
