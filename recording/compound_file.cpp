@@ -35,12 +35,6 @@ QUuid readClassId(const ByteView &bytes, qint64 at)
                  bytes.u8(at + 12), bytes.u8(at + 13), bytes.u8(at + 14), bytes.u8(at + 15));
 }
 
-QString sectorIndex(quint32 index)
-{
-    return index == Cfb::endOfChain ? QStringLiteral("end of chain")
-                                    : QStringLiteral("index %1").arg(index);
-}
-
 } // namespace
 
 CompoundFile::CompoundFile(QByteArrayView bytes, qint64 objectOffset)
@@ -127,9 +121,14 @@ void CompoundFile::readFat()
     qint64 linkAt = H::firstDifatSector;
     while (fatIndexAt.size() < fatCount) {
         const quint32 difatSector = f.u32(linkAt);
+        if (difatSector == Cfb::endOfChain) {
+            report(m_defects, linkAt, QStringLiteral("the DIFAT ends after %1 of %2 FAT sector indices")
+                                          .arg(fatIndexAt.size()).arg(fatCount));
+            return;
+        }
         if (difatSector >= m_sectorCount) {
-            report(m_defects, linkAt, QStringLiteral("DIFAT sector %1 is out of range after %2 of %3 FAT sectors")
-                                          .arg(sectorIndex(difatSector)).arg(fatIndexAt.size()).arg(fatCount));
+            report(m_defects, linkAt, QStringLiteral("DIFAT sector index %1 is out of range (%2 sectors)")
+                                          .arg(difatSector).arg(m_sectorCount));
             return;
         }
         if (seen[difatSector]) {
@@ -146,8 +145,8 @@ void CompoundFile::readFat()
     for (const qint64 indexAt : fatIndexAt) {
         const quint32 fatSector = f.u32(indexAt);
         if (fatSector >= m_sectorCount) {
-            report(m_defects, indexAt, QStringLiteral("FAT sector %1 is out of range (%2 sectors)")
-                                           .arg(sectorIndex(fatSector)).arg(m_sectorCount));
+            report(m_defects, indexAt, QStringLiteral("FAT sector index %1 is out of range (%2 sectors)")
+                                           .arg(fatSector).arg(m_sectorCount));
             return;
         }
         m_fatSectors.append(fatSector);
@@ -189,8 +188,8 @@ std::optional<QList<quint32>> CompoundFile::followChain(Table table, quint32 sta
             return std::nullopt;
         }
         if (current >= limit || current >= entries.size()) {
-            report(defects, linkAt, QStringLiteral("%1: %2 %3 is out of range (%4 %2s)")
-                                        .arg(what, kind, sectorIndex(current)).arg(qMin(limit, entries.size())));
+            report(defects, linkAt, QStringLiteral("%1: %2 index %3 is out of range (%4 %2s)")
+                                        .arg(what, kind).arg(current).arg(qMin(limit, entries.size())));
             return std::nullopt;
         }
         if (seen[current]) {

@@ -166,10 +166,14 @@ int main(int argc, char **argv)
     };
     CompoundLayout layout;
     const QByteArray compound = writeCompoundFile(packagerClass, secondTimestamp, streams, &layout);
+    if (compound.isEmpty()) {
+        std::fprintf(stderr, "assemble_stored_object: the streams are too large for a compound file without DIFAT\n");
+        return 1;
+    }
     const QByteArray object = objectHeader(compound.size()) + compound;
-    std::printf("stored recording object: %lld bytes, %lld sectors (FAT %lld, DIFAT %lld, directory %lld, "
+    std::printf("stored recording object: %lld bytes, %lld sectors (FAT %lld, directory %lld, "
                 "mini FAT %lld, mini stream %lld, streams %lld)\n",
-                qint64(object.size()), layout.totalSectors, layout.fatSectors, layout.difatSectors,
+                qint64(object.size()), layout.totalSectors, layout.fatSectors,
                 layout.directorySectors, layout.miniFatSectors, layout.miniStreamSectors, layout.streamSectors);
     return writeFile(argv[2], object) && writeFile(argv[3], compound) ? 0 : 1;
 }

@@ -119,23 +119,18 @@ QByteArray writeCompoundFile(const QUuid &rootClass, quint64 rootModificationTim
     const qint64 entryCount = roundUp(streams.size() + 1, Cfb::entriesPerSector) * Cfb::entriesPerSector;
     layout.directorySectors = entryCount / Cfb::entriesPerSector;
 
-    // The FAT must index every sector, its own included, and the DIFAT
-    // sectors hold what the header's 109 FAT indices cannot.
+    // The FAT must index every sector, its own included.
     const qint64 otherSectors = layout.directorySectors + layout.miniFatSectors + layout.miniStreamSectors
                                 + layout.streamSectors;
-    for (;;) {
-        const qint64 total = otherSectors + layout.fatSectors + layout.difatSectors;
-        const qint64 fat = roundUp(total, Cfb::indicesPerSector);
-        const qint64 difat = fat > Cfb::headerDifatEntries
-                                 ? roundUp(fat - Cfb::headerDifatEntries, Cfb::indicesPerSector - 1) : 0;
-        if (fat == layout.fatSectors && difat == layout.difatSectors)
-            break;
-        layout.fatSectors = fat;
-        layout.difatSectors = difat;
-    }
-    layout.totalSectors = otherSectors + layout.fatSectors + layout.difatSectors;
+    while (layout.fatSectors * Cfb::indicesPerSector < otherSectors + layout.fatSectors)
+        ++layout.fatSectors;
+    layout.totalSectors = otherSectors + layout.fatSectors;
+    // The header lists up to 109 FAT sectors, enough for about 7 MB; larger
+    // files would need DIFAT sectors, which nothing written here needs.
+    if (layout.fatSectors > Cfb::headerDifatEntries)
+        return QByteArray();
 
-    // Sectors in order: FAT, DIFAT, directory, mini FAT, mini stream, streams.
+    // Sectors in order: FAT, directory, mini FAT, mini stream, streams.
     QList<quint32> fat(layout.fatSectors * Cfb::indicesPerSector, Cfb::freeSector);
     quint32 next = 0;
     const auto allocate = [&](qint64 count, quint32 mark) {
@@ -145,7 +140,6 @@ QByteArray writeCompoundFile(const QUuid &rootClass, quint64 rootModificationTim
         return first;
     };
     const quint32 firstFat = allocate(layout.fatSectors, Cfb::fatSectorMark);
-    const quint32 firstDifat = allocate(layout.difatSectors, Cfb::difatSectorMark);
     const quint32 firstDirectory = allocate(layout.directorySectors, 0);
     const quint32 firstMiniFat = allocate(layout.miniFatSectors, 0);
     const quint32 firstMiniStream = allocate(layout.miniStreamSectors, 0);
@@ -170,19 +164,10 @@ QByteArray writeCompoundFile(const QUuid &rootClass, quint64 rootModificationTim
     putU32(file, H::miniStreamCutoff, Cfb::miniStreamCutoff);
     putU32(file, H::firstMiniFatSector, firstMiniFat);
     putU32(file, H::miniFatSectorCount, quint32(layout.miniFatSectors));
-    putU32(file, H::firstDifatSector, firstDifat);
-    putU32(file, H::difatSectorCount, quint32(layout.difatSectors));
+    putU32(file, H::firstDifatSector, Cfb::endOfChain);
+    putU32(file, H::difatSectorCount, 0);
     for (qint64 i = 0; i < Cfb::headerDifatEntries; ++i)
         putU32(file, H::difat + 4 * i, i < layout.fatSectors ? quint32(firstFat + i) : Cfb::freeSector);
-    for (qint64 d = 0; d < layout.difatSectors; ++d) {
-        const qint64 at = sectorAt(firstDifat + d);
-        for (qint64 i = 0; i < Cfb::indicesPerSector - 1; ++i) {
-            const qint64 fatIndex = Cfb::headerDifatEntries + d * (Cfb::indicesPerSector - 1) + i;
-            putU32(file, at + 4 * i, fatIndex < layout.fatSectors ? quint32(firstFat + fatIndex) : Cfb::freeSector);
-        }
-        putU32(file, at + Cfb::sectorSize - 4,
-               d + 1 < layout.difatSectors ? quint32(firstDifat + d + 1) : Cfb::endOfChain);
-    }
     for (qint64 i = 0; i < fat.size(); ++i)
         putU32(file, sectorAt(firstFat) + 4 * i, fat.at(i));
 

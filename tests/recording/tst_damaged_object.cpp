@@ -100,11 +100,13 @@ void DamagedObjectTest::damaged_data()
         qToLittleEndian(value, bytes.data() + offset);
         return bytes;
     };
-    const auto withU32 = [&](qint64 offset, quint32 value) {
+    const auto withU32s = [&](const QList<std::pair<qint64, quint32>> &edits) {
         QByteArray bytes = m_sound;
-        qToLittleEndian(value, bytes.data() + offset);
+        for (const auto &[offset, value] : edits)
+            qToLittleEndian(value, bytes.data() + offset);
         return bytes;
     };
+    const auto withU32 = [&](qint64 offset, quint32 value) { return withU32s({{offset, value}}); };
     namespace H = Cfb::Header;
     namespace E = Cfb::Entry;
     const auto d = Stage::Directory;
@@ -135,8 +137,18 @@ void DamagedObjectTest::damaged_data()
                                                     << QStringLiteral("100000 FAT sectors declared");
     QTest::addRow("FAT sector out of range") << withU32(at.headerField(H::difat), 4721) << d
                                              << QStringLiteral("at byte 100: FAT sector index 4721 is out of range");
+    // 109 FAT sectors in the header and 127 in a DIFAT sector that names itself as the next.
+    const quint32 difatSector = at.packageStart + 1;
+    QTest::addRow("DIFAT chain loops")
+        << withU32s({{at.headerField(H::fatSectorCount), 109 + 127 + 1},
+                     {at.headerField(H::firstDifatSector), difatSector},
+                     {at.sectorAt(difatSector) + 508, difatSector}})
+        << d << QStringLiteral("DIFAT chain loops back to sector %1").arg(difatSector);
+    QTest::addRow("DIFAT sector out of range")
+        << withU32s({{at.headerField(H::fatSectorCount), 110}, {at.headerField(H::firstDifatSector), 4721}})
+        << d << QStringLiteral("at byte 92: DIFAT sector index 4721 is out of range (4721 sectors)");
     QTest::addRow("DIFAT needed but ends") << withU32(at.headerField(H::fatSectorCount), 110) << d
-                                           << QStringLiteral("DIFAT sector end of chain is out of range after 109");
+                                           << QStringLiteral("at byte 92: the DIFAT ends after 109 of 110 FAT sector indices");
 
     // Chains of the directory and the mini stream.
     QTest::addRow("directory start out of range") << withU32(at.headerField(H::firstDirectorySector), 5000) << d

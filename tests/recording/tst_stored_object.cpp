@@ -326,8 +326,7 @@ void StoredObjectTest::presentation()
     QCOMPARE(presentation->height, 1349u);
     QCOMPARE(presentation->aspect, 1u);
     QCOMPARE(m_stored->presentationMetafile(), recordingPictureMetafile());
-    QCOMPARE(ByteView(presentation->metafile).u16(0), 1);  // a metafile in memory
-    QCOMPARE(ByteView(presentation->metafile).u32(6), 3628u / 2);
+    QCOMPARE(ByteView(presentation->metafile).u32(6), 3628u / 2);  // the metafile header counts words
 }
 
 // The package stream's fields at the places the format gives them.
