@@ -17,9 +17,15 @@ fail() { echo "FAIL: $*" >&2; import -window root "$out/failure.png" 2>/dev/null
 pass() { echo "ok: $*"; }
 
 home=$(mktemp -d)
+stop_players() {
+    if [ -f "$home/player.pids" ]; then
+        while read -r pid; do kill "$pid" 2>/dev/null || true; done <"$home/player.pids"
+        rm -f "$home/player.pids"
+    fi
+}
 cleanup() {
     [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null || true
-    [ -f "$home/player.pid" ] && kill "$(cat "$home/player.pid")" 2>/dev/null || true
+    stop_players
     [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$home"
 }
@@ -32,7 +38,7 @@ chmod 700 "$home/runtime"
 ln -s /usr/share/mime "$home/system-data/mime"
 cat >"$home/player" <<EOF
 #!/bin/sh
-echo \$\$ > "$home/player.pid"
+echo \$\$ >> "$home/player.pids"
 cp -- "\$1" "$home/received.wav" || exit 1
 printf '%s\n' "\$1" >> "$home/log"
 exec sleep 600
@@ -56,9 +62,11 @@ export XDG_RUNTIME_DIR=$home/runtime XDG_CURRENT_DESKTOP=X-Generic BROWSER=false
 unset KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID MATE_DESKTOP_SESSION_ID DESKTOP_SESSION XDG_MENU_PREFIX
 
 # --- A display of our own: Xvfb picks a free number and tells it on a pipe ----
+# Its process is the one behind the pipe ($!), not the newest Xvfb of the
+# machine: another test may start one at the same time.
 exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 2>"$out/xvfb.log")
+xvfb_pid=$!
 read -r -t 20 display <&3 || fail "Xvfb did not start"
-xvfb_pid=$(pgrep -n -x Xvfb)
 export DISPLAY=:$display
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
@@ -115,15 +123,20 @@ click 300 141
 xdotool type --delay 20 "Il pleut"
 sleep 0.3
 shoot typing
-kill -0 "$(cat "$home/player.pid")" 2>/dev/null || fail "the player stopped"
+kill -0 "$(head -n 1 "$home/player.pids")" 2>/dev/null || fail "the player stopped"
 [ "$(count_dark typing $((wx + 12)) $((wy + 132)) 300 19)" -gt 30 ] || fail "no text typed while it plays"
 pass "the learner types into the first line while the player runs"
-kill "$(cat "$home/player.pid")" 2>/dev/null || true
-rm -f "$home/player.pid"
+
+double_click $((box_x + 29)) $((box_y + 16))
+wait_for 20 handed_over 2 || fail "a second double-click while it plays hands nothing over"
+cmp -s "$home/received.wav" "$recording" || fail "the second time the player got other bytes"
+pass "a double-click while it still plays hands the recording over again"
+stop_players
 kill "$app_pid"; wait "$app_pid" 2>/dev/null || true; app_pid=
 
 # --- Without a program for WAVE files: a notice, and the window still works ---
 remove_player
+handed_before=$(wc -l <"$home/log")
 start_program
 double_click $((box_x + 29)) $((box_y + 16))
 notice=$(timeout 20 xdotool search --sync --onlyvisible --name '^Varnok$' | head -n 1) \
@@ -131,7 +144,7 @@ notice=$(timeout 20 xdotool search --sync --onlyvisible --name '^Varnok$' | head
 shoot notice
 xdotool key Return
 wait_for 5 bash -c "! xdotool search --onlyvisible --name '^Varnok\$' >/dev/null" || fail "the notice stays open"
-handed_over 1 && [ "$(wc -l <"$home/log")" -gt 1 ] && fail "something was handed over without a program"
+[ "$(wc -l <"$home/log")" = "$handed_before" ] || fail "something was handed over without a program"
 click 300 141
 xdotool type --delay 20 "Il neige"
 sleep 0.3
