@@ -104,11 +104,16 @@ void HandOver::askDesktop(const QStringList &query, void (HandOver::*answered)(c
         process->waitForFinished();
         finish(Outcome::Failed, QStringLiteral("xdg-mime gave no answer"));
     });
-    connect(process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError processError) {
-        // Without xdg-utils there is nothing that could open the file.
-        if (processError == QProcess::FailedToStart)
-            finish(Outcome::NoProgram, QStringLiteral("xdg-mime could not be started"));
-    });
+    // Queued: QProcess may report a failed start from inside start(), before
+    // the caller of HandOver::start() has connected to finished().
+    connect(
+        process, &QProcess::errorOccurred, this,
+        [this](QProcess::ProcessError processError) {
+            // Without xdg-utils there is nothing that could open the file.
+            if (processError == QProcess::FailedToStart)
+                finish(Outcome::NoProgram, QStringLiteral("xdg-mime could not be started"));
+        },
+        Qt::QueuedConnection);
     connect(process, &QProcess::finished, this, [this, process, timeout, answered] {
         timeout->stop();
         if (m_finished)

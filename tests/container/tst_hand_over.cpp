@@ -86,6 +86,7 @@ private slots:
     void playerGetsTheBytes();
     void eachHandOverReachesThePlayer();
     void noProgramForTheType();
+    void noDesktopTools();
     void refusedLabelStartsNothing();
 };
 
@@ -232,6 +233,20 @@ void HandOverTest::noProgramForTheType()
     QVERIFY(finishedAgain.wait());
     QCOMPARE(finishedAgain.first().at(0).value<HandOver::Outcome>(), HandOver::Outcome::Started);
     QTRY_COMPARE_WITH_TIMEOUT(desktop->receivedCount(), 1, 20'000);
+}
+
+void HandOverTest::noDesktopTools()
+{
+    // Without xdg-utils nothing could open the file either.
+    QTemporaryDir emptyDirectory;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", emptyDirectory.path().toLocal8Bit());
+    HandOver *handOver = HandOver::start(Label, sampleContents(), this);
+    qputenv("PATH", path);
+    QSignalSpy finished(handOver, &HandOver::finished);
+    QVERIFY(finished.wait());
+    QCOMPARE(finished.first().at(0).value<HandOver::Outcome>(), HandOver::Outcome::NoProgram);
+    QCOMPARE(desktop->receivedCount(), 0);
 }
 
 void HandOverTest::refusedLabelStartsNothing()
