@@ -97,6 +97,11 @@ wait_for() { # seconds condition...
     for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
     return 1
 }
+expect_ended() {
+    wait_for 5 bash -c "! kill -0 $app_pid 2>/dev/null" || fail "$1: the program still runs"
+    app_pid=
+}
+end_with_ende() { click 456 480; expect_ended "Ende"; } # Command2: 6360, 6840, 975 x 735 twips
 handed_over() { [ -f "$home/log" ] && [ "$(wc -l <"$home/log")" -ge "$1" ]; }
 
 # The box of OLE1: left 1560, top 6840, 1215 x 615 twips.
@@ -132,7 +137,12 @@ wait_for 20 handed_over 2 || fail "a second double-click while it plays hands no
 cmp -s "$home/received.wav" "$recording" || fail "the second time the player got other bytes"
 pass "a double-click while it still plays hands the recording over again"
 stop_players
-kill "$app_pid"; wait "$app_pid" 2>/dev/null || true; app_pid=
+
+copies=$(dirname "$(head -n 1 "$home/log")")
+[ -d "$copies" ] || fail "the copy handed over is gone while the program runs"
+end_with_ende
+[ ! -e "$copies" ] || fail "the copy $copies outlives the program"
+pass "\"Ende\" ends the program and removes the copy handed over"
 
 # --- Without a program for WAVE files: a notice, and the window still works ---
 remove_player
@@ -151,5 +161,6 @@ sleep 0.3
 shoot after-notice
 [ "$(count_dark after-notice $((wx + 12)) $((wy + 132)) 300 19)" -gt 30 ] || fail "no text typed after the notice"
 pass "without a program a notice shows; after it the window takes input"
+end_with_ende
 
 echo "end-to-end (recording): all checks passed"
