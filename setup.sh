@@ -10,7 +10,7 @@ run | test) ;;
 *) echo "usage: $0 run|test" >&2; exit 2 ;;
 esac
 
-packages=(cmake ninja-build g++ qt6-base-dev fonts-liberation2 fonts-dejavu-core xdg-utils)
+packages=(cmake ninja-build g++ qt6-base-dev fonts-liberation2 fonts-dejavu-core xdg-utils file)
 if [ "$mode" = test ]; then
     packages+=(
         xvfb xdotool x11-utils openbox imagemagick

@@ -1,5 +1,7 @@
 #include "layout.h"
 
+#include "stored_object.h"
+
 namespace LervLayout {
 
 const QStringView Caption = u"Dictées de R. Wendel, Studienrat, Lindenhof-Schule Talbach";
@@ -40,7 +42,7 @@ const std::array<LayoutRow, 15> Rows{{
     {u"Command2", CommandButton, 6360, 6840, 975, 735, 3, u"Ende"},
     {u"Command1", CommandButton, 5040, 6840, 975, 735, 2, u"Löschen"},
     {u"Text1", TextBox, 120, 1920, 10695, 405, 1, u"Text1"},
-    {u"OLE1", OLE, 1560, 6840, 1215, 615, 14, {}},
+    {u"OLE1", OLE, 1560, 6840, 1215, 615, 14, {}, nullptr, builtInRecordingObject()},
     {u"Label2", Label, 480, 6840, 495, 495, 12, u"Lerv1"},
     {u"Label1", Label, 0, 0, 8055, 1335, 0, InstructionText, &InstructionFont},
 }};

@@ -1,13 +1,42 @@
 #pragma once
 
+#include "hand_over.h"
+#include "metafile.h"
+#include "stored_object.h"
+
 #include <QByteArrayView>
+#include <QSizeF>
 #include <QWidget>
+#include <optional>
 
 // The container of the embedded recording (class OLE of the stored layout).
+// It shows the stored object's picture at its stored size from the box's top
+// left corner, cut off at the box's edges, and hands the packaged file to the
+// desktop's program for it on a double-click, or on Enter, Return or Space
+// while it has the focus. It tells nothing itself: when the desktop has no
+// program for WAVE files it raises notice() for the platform to show.
 class RecordingContainer : public QWidget
 {
     Q_OBJECT
 
 public:
+    // The bytes must stay alive as long as the container.
     RecordingContainer(QByteArrayView storedObject, QWidget *parent = nullptr);
+
+signals:
+    void notice(const QString &text);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void activate();
+    void handOverFinished(HandOver::Outcome outcome, const QString &error);
+
+    StoredObject m_object;
+    std::optional<Metafile> m_picture;
+    QSizeF m_pictureSize; // on paper, in hundredths of a millimetre
+    bool m_showingNotice = false;
 };

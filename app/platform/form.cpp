@@ -1,7 +1,8 @@
 #include "form.h"
 
-#include "twips.h"
+#include "message.h"
 #include "recording_container.h"
+#include "twips.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +35,14 @@ QWidget *createCommandButton(const LayoutRow &row, QWidget *parent)
     button->setAutoDefault(false);
     button->setDefault(false);
     return button;
+}
+
+QWidget *createRecordingContainer(const LayoutRow &row, QWidget *parent)
+{
+    auto *container = new RecordingContainer(row.object, parent);
+    // The container's own notices are the platform's messages.
+    QObject::connect(container, &RecordingContainer::notice, parent, &ShowMessage);
+    return container;
 }
 
 QWidget *createLabel(const LayoutRow &row, QWidget *parent)
@@ -84,7 +93,7 @@ QWidget *Form::createControl(const LayoutRow &row)
     case ControlClass::Label:
         return createLabel(row, this);
     case ControlClass::OLE:
-        return new RecordingContainer(row.object, this);
+        return createRecordingContainer(row, this);
     }
     Q_UNREACHABLE();
 }

@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# Drives the real program in a real X server (Xvfb) with real mouse clicks and
+# keystrokes, on a desktop of its own whose program for WAVE files is a test
+# player: the recording's icon shows in its box, a double-click hands the
+# recording to the player, the learner types while it "plays", and without a
+# program for WAVE files a notice shows and the window goes on working.
+# Usage: e2e_recording.sh PROGRAM OUTPUT_DIR RECORDING_WAVE_FILE
+set -euo pipefail
+
+program=$1
+out=$2
+recording=$3
+mkdir -p "$out"
+caption='Dictées de R. Wendel, Studienrat, Lindenhof-Schule Talbach'
+
+fail() { echo "FAIL: $*" >&2; import -window root "$out/failure.png" 2>/dev/null || true; exit 1; }
+pass() { echo "ok: $*"; }
+
+home=$(mktemp -d)
+stop_players() {
+    if [ -f "$home/player.pids" ]; then
+        while read -r pid; do kill "$pid" 2>/dev/null || true; done <"$home/player.pids"
+        rm -f "$home/player.pids"
+    fi
+}
+cleanup() {
+    [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null || true
+    stop_players
+    [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$home"
+}
+trap cleanup EXIT
+
+# --- The test desktop: xdg-open in its generic mode, and a player that records
+# what it is handed, then "plays" until it is stopped ------------------------
+mkdir -p "$home/config" "$home/data/applications" "$home/system-data" "$home/system-config" "$home/runtime"
+chmod 700 "$home/runtime"
+ln -s /usr/share/mime "$home/system-data/mime"
+cat >"$home/player" <<EOF
+#!/bin/sh
+echo \$\$ >> "$home/player.pids"
+cp -- "\$1" "$home/received.wav" || exit 1
+printf '%s\n' "\$1" >> "$home/log"
+exec sleep 600
+EOF
+chmod +x "$home/player"
+set_player() {
+    cat >"$home/data/applications/lerv-test-player.desktop" <<EOF
+[Desktop Entry]
+Type=Application
+Name=Test player
+Exec=$home/player %f
+MimeType=audio/x-wav;audio/wav;
+EOF
+    printf '[Default Applications]\naudio/x-wav=lerv-test-player.desktop\naudio/wav=lerv-test-player.desktop\n' \
+        >"$home/config/mimeapps.list"
+}
+remove_player() { rm -f "$home/data/applications/lerv-test-player.desktop" "$home/config/mimeapps.list"; }
+export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data
+export XDG_DATA_DIRS=$home/system-data XDG_CONFIG_DIRS=$home/system-config
+export XDG_RUNTIME_DIR=$home/runtime XDG_CURRENT_DESKTOP=X-Generic BROWSER=false
+unset KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID MATE_DESKTOP_SESSION_ID DESKTOP_SESSION XDG_MENU_PREFIX
+
+# --- A display of our own: Xvfb picks a free number and tells it on a pipe ----
+# Its process is the one behind the pipe ($!), not the newest Xvfb of the
+# machine: another test may start one at the same time.
+exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 2>"$out/xvfb.log")
+xvfb_pid=$!
+read -r -t 20 display <&3 || fail "Xvfb did not start"
+export DISPLAY=:$display
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+
+shoot() { import -window root "$out/$1.png"; }
+count_dark() { # shot x y w h: pixels darker than mid-grey in the box
+    convert "$out/$1.png" -crop "$4x$5+$2+$3" +repage -colorspace gray -threshold 50% -negate \
+        -format '%[fx:mean*w*h]' info: | cut -d. -f1
+}
+count_warm() { # shot x y w h: orange and yellow pixels in the box
+    convert "$out/$1.png" -crop "$4x$5+$2+$3" +repage \
+        -fx '(r > 0.7 && g > 0.3 && b < 0.4) ? 1 : 0' -format '%[fx:mean*w*h]' info: | cut -d. -f1
+}
+
+start_program() {
+    "$program" >"$out/program.log" 2>&1 &
+    app_pid=$!
+    window=$(timeout 20 xdotool search --sync --onlyvisible --name "^$caption\$" | head -n 1) \
+        || fail "no window captioned '$caption' shown"
+    sleep 0.5
+    eval "$(xwininfo -id "$window" | awk -F: '/Absolute upper-left X/ {print "wx=" $2+0}
+        /Absolute upper-left Y/ {print "wy=" $2+0}')"
+}
+at() { echo $((wx + $1)) $((wy + $2)); }
+click() { read -r x y <<<"$(at "$1" "$2")"; xdotool mousemove "$x" "$y" click 1; sleep 0.2; }
+double_click() { read -r x y <<<"$(at "$1" "$2")"; xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1; }
+wait_for() { # seconds condition...
+    local tries=$(($1 * 10)); shift
+    for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
+    return 1
+}
+expect_ended() {
+    wait_for 5 bash -c "! kill -0 $app_pid 2>/dev/null" || fail "$1: the program still runs"
+    app_pid=
+}
+end_with_ende() { click 456 480; expect_ended "Ende"; } # Command2: 6360, 6840, 975 x 735 twips
+handed_over() { [ -f "$home/log" ] && [ "$(wc -l <"$home/log")" -ge "$1" ]; }
+
+# The box of OLE1: left 1560, top 6840, 1215 x 615 twips.
+box_x=104 box_y=456 box_w=81 box_h=41
+
+# --- The icon shows in its box from the start ---------------------------------
+set_player
+start_program
+shoot start
+warm=$(count_warm start $((wx + box_x)) $((wy + box_y)) $box_w $box_h)
+dark=$(count_dark start $((wx + box_x)) $((wy + box_y + 33)) $box_w $((box_h - 33)))
+[ "$warm" -gt 10 ] || fail "no orange or yellow emblem in the box ($warm pixels)"
+[ "$dark" -gt 20 ] || fail "no label under the icon ($dark dark pixels)"
+pass "the box shows the icon ($warm warm pixels) and its label ($dark dark pixels)"
+
+# --- A double-click hands the recording to the player; typing goes on ---------
+double_click $((box_x + 29)) $((box_y + 16))
+wait_for 20 handed_over 1 || fail "the player was not called after a double-click"
+cmp -s "$home/received.wav" "$recording" || fail "the player got other bytes than the recording"
+[ "$(basename "$(head -n 1 "$home/log")")" = Lerv6.wav ] || fail "the file handed over is not named Lerv6.wav"
+pass "a double-click hands Lerv6.wav, byte for byte, to the desktop's player"
+
+click 300 141
+xdotool type --delay 20 "Il pleut"
+sleep 0.3
+shoot typing
+kill -0 "$(head -n 1 "$home/player.pids")" 2>/dev/null || fail "the player stopped"
+[ "$(count_dark typing $((wx + 12)) $((wy + 132)) 300 19)" -gt 30 ] || fail "no text typed while it plays"
+pass "the learner types into the first line while the player runs"
+
+double_click $((box_x + 29)) $((box_y + 16))
+wait_for 20 handed_over 2 || fail "a second double-click while it plays hands nothing over"
+cmp -s "$home/received.wav" "$recording" || fail "the second time the player got other bytes"
+pass "a double-click while it still plays hands the recording over again"
+stop_players
+
+copies=$(dirname "$(head -n 1 "$home/log")")
+[ -d "$copies" ] || fail "the copy handed over is gone while the program runs"
+end_with_ende
+[ ! -e "$copies" ] || fail "the copy $copies outlives the program"
+pass "\"Ende\" ends the program and removes the copy handed over"
+
+# --- Without a program for WAVE files: a notice, and the window still works ---
+remove_player
+handed_before=$(wc -l <"$home/log")
+start_program
+double_click $((box_x + 29)) $((box_y + 16))
+notice=$(timeout 20 xdotool search --sync --onlyvisible --name '^Varnok$' | head -n 1) \
+    || fail "no notice without a program for WAVE files"
+shoot notice
+xdotool key Return
+wait_for 5 bash -c "! xdotool search --onlyvisible --name '^Varnok\$' >/dev/null" || fail "the notice stays open"
+[ "$(wc -l <"$home/log")" = "$handed_before" ] || fail "something was handed over without a program"
+click 300 141
+xdotool type --delay 20 "Il neige"
+sleep 0.3
+shoot after-notice
+[ "$(count_dark after-notice $((wx + 12)) $((wy + 132)) 300 19)" -gt 30 ] || fail "no text typed after the notice"
+pass "without a program a notice shows; after it the window takes input"
+end_with_ende
+
+echo "end-to-end (recording): all checks passed"

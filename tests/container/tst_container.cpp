@@ -1,0 +1,403 @@
+#include "hand_over.h"
+#include "identity.h"
+#include "lerv.h"
+#include "message.h"
+#include "recording_container.h"
+#include "stored_object.h"
+#include "test_desktop.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+#include <optional>
+
+namespace {
+
+std::optional<TestDesktop> desktop;
+
+QByteArray recordingFile()
+{
+    QFile file(QStringLiteral(LERV_RECORDING_WAVE));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(file.fileName()));
+    return file.readAll();
+}
+
+RecordingContainer *recordingContainer(const Lerv &window)
+{
+    return qobject_cast<RecordingContainer *>(window.control(u"OLE1"));
+}
+
+// Clicks as the window system delivers them: through the window, where a
+// modal message blocks them and the double-click is told from the timing.
+void doubleClick(QWidget *control)
+{
+    QTest::mouseDClick(control->window()->windowHandle(), Qt::LeftButton, {},
+                       control->mapTo(control->window(), control->rect().center()));
+}
+
+void click(QWidget *control, Qt::MouseButton button = Qt::LeftButton)
+{
+    QTest::mouseClick(control->window()->windowHandle(), button, {},
+                      control->mapTo(control->window(), control->rect().center()));
+}
+
+bool handingOver(const QWidget *container)
+{
+    return !container->findChildren<HandOver *>().isEmpty();
+}
+
+// Deals with the next modal window when it opens, from inside its own event
+// loop: the only way to reach a message that blocks until it is dismissed.
+class ModalWatcher
+{
+public:
+    explicit ModalWatcher(std::function<void(QMessageBox *)> deal)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, deal] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            m_timer.stop();
+            m_title = box->windowTitle();
+            m_text = box->text();
+            deal(box);
+            box->accept();
+            m_seen = true;
+        });
+        m_timer.start(10);
+    }
+
+    bool seen() const { return m_seen; }
+    QString title() const { return m_title; }
+    QString text() const { return m_text; }
+
+private:
+    QTimer m_timer;
+    bool m_seen = false;
+    QString m_title;
+    QString m_text;
+};
+
+} // namespace
+
+class ContainerTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void doubleClickHandsOverTheRecording();
+    void singleClickHandsNothing();
+    void eachDoubleClickHandsOverAnew();
+    void keysWhileFocused_data();
+    void keysWhileFocused();
+    void noProgramGivesNotice();
+    void nothingReachesTheBoxWhileMessageOpen();
+    void lastInFocusOrder();
+    void pictureInTheBox();
+    void focusShownDotted();
+    void unreadableObjectStaysEmpty();
+
+private:
+    QByteArray m_recording;
+};
+
+void ContainerTest::initTestCase()
+{
+    setUpRunTime(Varnok);
+    m_recording = recordingFile();
+}
+
+void ContainerTest::init()
+{
+    desktop->setWavePlayer(true);
+    desktop->clearReceived();
+}
+
+void ContainerTest::doubleClickHandsOverTheRecording()
+{
+    Lerv window;
+    window.start();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    RecordingContainer *container = recordingContainer(window);
+
+    doubleClick(container);
+    QTRY_COMPARE_WITH_TIMEOUT(desktop->receivedCount(), 1, 20'000);
+    QCOMPARE(desktop->received(0), m_recording);
+    QCOMPARE(QFileInfo(desktop->receivedPaths().at(0)).fileName(), QStringLiteral("Lerv6.wav"));
+
+    // The learner goes on writing while it plays.
+    QLineEdit *line = window.textBox(u"Text1");
+    line->setFocus();
+    QTest::keyClicks(line, QStringLiteral("Le soir"));
+    QCOMPARE(line->text(), QStringLiteral("Le soir"));
+}
+
+void ContainerTest::singleClickHandsNothing()
+{
+    Lerv window;
+    window.start();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    RecordingContainer *container = recordingContainer(window);
+
+    // A hand-over begins at once, with its copy and its process: a click that
+    // leaves none behind hands nothing over.
+    click(container);
+    QVERIFY(!handingOver(container));
+    click(container, Qt::RightButton);
+    QVERIFY(!handingOver(container));
+
+    doubleClick(container);
+    QVERIFY(handingOver(container));
+    QTRY_COMPARE_WITH_TIMEOUT(desktop->receivedCount(), 1, 20'000);
+}
+
+void ContainerTest::eachDoubleClickHandsOverAnew()
+{
+    Lerv window;
+    window.start();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    RecordingContainer *container = recordingContainer(window);
+
+    doubleClick(container);
+    QTRY_VERIFY_WITH_TIMEOUT(!handingOver(container), 20'000);
+    doubleClick(container);
+    QTRY_COMPARE_WITH_TIMEOUT(desktop->receivedCount(), 2, 20'000);
+    QCOMPARE(desktop->received(0), m_recording);
+    QCOMPARE(desktop->received(1), m_recording);
+}
+
+void ContainerTest::keysWhileFocused_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<bool>("handsOver");
+    QTest::addRow("Return") << Qt::Key_Return << true;
+    QTest::addRow("Enter") << Qt::Key_Enter << true;
+    QTest::addRow("Space") << Qt::Key_Space << true;
+    QTest::addRow("letter") << Qt::Key_A << false;
+}
+
+void ContainerTest::keysWhileFocused()
+{
+    QFETCH(Qt::Key, key);
+    QFETCH(bool, handsOver);
+    Lerv window;
+    window.start();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    RecordingContainer *container = recordingContainer(window);
+    container->setFocus();
+
+    QTest::keyClick(container, key);
+    QCOMPARE(handingOver(container), handsOver);
+    if (handsOver) {
+        QTRY_COMPARE_WITH_TIMEOUT(desktop->receivedCount(), 1, 20'000);
+        QCOMPARE(desktop->received(0), m_recording);
+    }
+}
+
+void ContainerTest::noProgramGivesNotice()
+{
+    desktop->setWavePlayer(false);
+    Lerv window;
+    window.start();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    RecordingContainer *container = recordingContainer(window);
+
+    ModalWatcher watcher([](QMessageBox *) {});
+    doubleClick(container);
+    QTRY_VERIFY_WITH_TIMEOUT(watcher.seen(), 20'000);
+    QCOMPARE(watcher.title(), QStringLiteral("Varnok"));
+    QCOMPARE(watcher.text(), QStringLiteral("Für WAVE-Dateien ist kein Programm eingerichtet."));
+    QTRY_VERIFY(!handingOver(container));
+    QCOMPARE(desktop->receivedCount(), 0);
+
+    // The window goes on working, and a later double-click tries again.
+    QLineEdit *line = window.textBox(u"Text2");
+    line->setFocus();
+    QTest::keyClicks(line, QStringLiteral("Il pleut"));
+    QCOMPARE(line->text(), QStringLiteral("Il pleut"));
+    desktop->setWavePlayer(true);
+    doubleClick(container);
+    QTRY_COMPARE_WITH_TIMEOUT(desktop->receivedCount(), 1, 20'000);
+    QCOMPARE(desktop->received(0), m_recording);
+}
+
+void ContainerTest::nothingReachesTheBoxWhileMessageOpen()
+{
+    Lerv window;
+    window.start();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    RecordingContainer *container = recordingContainer(window);
+
+    bool handedOverWhileOpen = true;
+    ModalWatcher watcher([&](QMessageBox *) {
+        doubleClick(container);
+        handedOverWhileOpen = handingOver(container);
+    });
+    ShowMessage(QStringLiteral("bien"));
+    QVERIFY(watcher.seen());
+    QVERIFY(!handedOverWhileOpen);
+}
+
+void ContainerTest::lastInFocusOrder()
+{
+    Lerv window;
+    window.start();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    RecordingContainer *container = recordingContainer(window);
+
+    QPushButton *solution = window.commandButton(u"Command5");
+    solution->setFocus();
+    QTest::keyClick(solution, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), container);
+    QTest::keyClick(container, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), window.textBox(u"Text1"));
+}
+
+// Pixels of the box, told apart by what the picture puts there.
+struct BoxPixels
+{
+    int background = 0;
+    int white = 0; // the document page
+    int warm = 0;  // the orange and yellow emblem
+    int dark = 0;  // the outline and the label's letters
+    double darkCentreX = 0;
+};
+
+BoxPixels boxPixels(const QImage &image, const QRect &area, QRgb background)
+{
+    BoxPixels pixels;
+    double darkXSum = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            if (colour.rgb() == background)
+                ++pixels.background;
+            else if (colour.lightness() > 245)
+                ++pixels.white;
+            else if (colour.red() > 180 && colour.green() > 80 && colour.blue() < 100)
+                ++pixels.warm;
+            else if (colour.lightness() < 110) {
+                ++pixels.dark;
+                darkXSum += x;
+            }
+        }
+    }
+    pixels.darkCentreX = pixels.dark ? darkXSum / pixels.dark : -1;
+    return pixels;
+}
+
+void ContainerTest::pictureInTheBox()
+{
+    Lerv window;
+    window.start();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    RecordingContainer *container = recordingContainer(window);
+    QCOMPARE(container->geometry(), QRect(104, 456, 81, 41)); // 1560, 6840, 1215 x 615 twips
+    const QImage box = container->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb background = container->palette().color(QPalette::Window).rgb();
+
+    // At 96 dpi the picture's unit is about one pixel (57 x 50 units on
+    // 58 x 51 pixels): the icon's 32 x 32 at x 13, the label's line below it
+    // from y 33, centred on x 29.
+    const BoxPixels icon = boxPixels(box, QRect(13, 0, 34, 33), background);
+    QVERIFY2(icon.white > 300, qPrintable(QString::number(icon.white)));
+    QVERIFY2(icon.warm > 10, qPrintable(QString::number(icon.warm)));
+    QVERIFY2(icon.dark > 60, qPrintable(QString::number(icon.dark)));
+    const BoxPixels label = boxPixels(box, QRect(0, 33, 60, 8), background);
+    QVERIFY2(label.dark > 20, qPrintable(QString::number(label.dark)));
+    QVERIFY2(qAbs(label.darkCentreX - 29.5) < 3, qPrintable(QString::number(label.darkCentreX)));
+    QCOMPARE(label.warm + label.white, 0);
+
+    // Nothing beside the icon, and nothing right of the picture.
+    const BoxPixels leftOfIcon = boxPixels(box, QRect(0, 0, 12, 33), background);
+    QCOMPARE(leftOfIcon.background, 12 * 33);
+    const BoxPixels rightOfPicture = boxPixels(box, QRect(60, 0, 21, 41), background);
+    QCOMPARE(rightOfPicture.background, 21 * 41);
+
+    // At its stored size the whole label fits: in a taller box nothing of
+    // the picture shows below the box's 41 rows.
+    QWidget host;
+    host.resize(200, 100);
+    auto *tall = new RecordingContainer(builtInRecordingObject(), &host);
+    tall->setGeometry(10, 10, 81, 70);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    tall->clearFocus();
+    const QImage tallBox = host.grab(tall->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(boxPixels(tallBox, QRect(0, 41, 81, 29), background).background, 81 * 29);
+    QCOMPARE(tallBox.copy(0, 0, 81, 41), box);
+
+    // Typing in the answer lines leaves the picture as it is.
+    QLineEdit *line = window.textBox(u"Text1");
+    line->setFocus();
+    QTest::keyClicks(line, QStringLiteral("La nuit tombe."));
+    QCOMPARE(container->grab().toImage().convertToFormat(QImage::Format_RGB32), box);
+}
+
+void ContainerTest::focusShownDotted()
+{
+    Lerv window;
+    window.start();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    RecordingContainer *container = recordingContainer(window);
+    const QColor ink = container->palette().color(QPalette::WindowText);
+
+    // The right edge of the box, where the picture draws nothing: every
+    // second pixel in the ink while the box has the focus, none without.
+    const auto inkedOnRightEdge = [&] {
+        const QImage box = container->grab().toImage();
+        int inked = 0;
+        for (int y = 0; y < box.height(); ++y)
+            inked += box.pixelColor(box.width() - 1, y) == ink;
+        return std::pair(inked, box.height());
+    };
+    QVERIFY(!container->hasFocus());
+    QCOMPARE(inkedOnRightEdge().first, 0);
+    container->setFocus();
+    QVERIFY(container->hasFocus());
+    const auto [inked, height] = inkedOnRightEdge();
+    QVERIFY2(inked >= height / 3 && inked <= height * 2 / 3, qPrintable(QString::number(inked)));
+}
+
+void ContainerTest::unreadableObjectStaysEmpty()
+{
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("picture cannot be shown")));
+    const QByteArray bytes(4096, '\x5a');
+    QWidget host;
+    host.resize(200, 100);
+    auto *container = new RecordingContainer(bytes, &host);
+    container->setGeometry(10, 10, 81, 41);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    container->clearFocus(); // nothing but the picture may show
+
+    const QImage picture = host.grab(container->geometry()).toImage();
+    const QRgb background = host.palette().color(QPalette::Window).rgb();
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            QCOMPARE(picture.pixel(x, y), background);
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be handed over")));
+    doubleClick(container);
+    QVERIFY(!handingOver(container));
+}
+
+int main(int argc, char *argv[])
+{
+    desktop.emplace();
+    QApplication app(argc, argv);
+    ContainerTest test;
+    const int result = QTest::qExec(&test, argc, argv);
+    desktop.reset();
+    return result;
+}
+
+#include "tst_container.moc"
