@@ -10,11 +10,7 @@ set -euo pipefail
 program=$1
 out=$2
 recording=$3
-mkdir -p "$out"
-caption='Dictées de R. Wendel, Studienrat, Lindenhof-Schule Talbach'
-
-fail() { echo "FAIL: $*" >&2; import -window root "$out/failure.png" 2>/dev/null || true; exit 1; }
-pass() { echo "ok: $*"; }
+source "$(dirname "$0")/../e2e/x_session.sh"
 
 home=$(mktemp -d)
 stop_players() {
@@ -23,13 +19,10 @@ stop_players() {
         rm -f "$home/player.pids"
     fi
 }
-cleanup() {
-    [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null || true
+cleanup_extra() {
     stop_players
-    [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$home"
 }
-trap cleanup EXIT
 
 # --- The test desktop: xdg-open in its generic mode, and a player that records
 # what it is handed, then "plays" until it is stopped ------------------------
@@ -61,46 +54,8 @@ export XDG_DATA_DIRS=$home/system-data XDG_CONFIG_DIRS=$home/system-config
 export XDG_RUNTIME_DIR=$home/runtime XDG_CURRENT_DESKTOP=X-Generic BROWSER=false
 unset KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID MATE_DESKTOP_SESSION_ID DESKTOP_SESSION XDG_MENU_PREFIX
 
-# --- A display of our own: Xvfb picks a free number and tells it on a pipe ----
-# Its process is the one behind the pipe ($!), not the newest Xvfb of the
-# machine: another test may start one at the same time.
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 2>"$out/xvfb.log")
-xvfb_pid=$!
-read -r -t 20 display <&3 || fail "Xvfb did not start"
-export DISPLAY=:$display
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+start_x_server
 
-shoot() { import -window root "$out/$1.png"; }
-count_dark() { # shot x y w h: pixels darker than mid-grey in the box
-    convert "$out/$1.png" -crop "$4x$5+$2+$3" +repage -colorspace gray -threshold 50% -negate \
-        -format '%[fx:mean*w*h]' info: | cut -d. -f1
-}
-count_warm() { # shot x y w h: orange and yellow pixels in the box
-    convert "$out/$1.png" -crop "$4x$5+$2+$3" +repage \
-        -fx '(r > 0.7 && g > 0.3 && b < 0.4) ? 1 : 0' -format '%[fx:mean*w*h]' info: | cut -d. -f1
-}
-
-start_program() {
-    "$program" >"$out/program.log" 2>&1 &
-    app_pid=$!
-    window=$(timeout 20 xdotool search --sync --onlyvisible --name "^$caption\$" | head -n 1) \
-        || fail "no window captioned '$caption' shown"
-    sleep 0.5
-    eval "$(xwininfo -id "$window" | awk -F: '/Absolute upper-left X/ {print "wx=" $2+0}
-        /Absolute upper-left Y/ {print "wy=" $2+0}')"
-}
-at() { echo $((wx + $1)) $((wy + $2)); }
-click() { read -r x y <<<"$(at "$1" "$2")"; xdotool mousemove "$x" "$y" click 1; sleep 0.2; }
-double_click() { read -r x y <<<"$(at "$1" "$2")"; xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1; }
-wait_for() { # seconds condition...
-    local tries=$(($1 * 10)); shift
-    for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
-    return 1
-}
-expect_ended() {
-    wait_for 5 bash -c "! kill -0 $app_pid 2>/dev/null" || fail "$1: the program still runs"
-    app_pid=
-}
 end_with_ende() { click 456 480; expect_ended "Ende"; } # Command2: 6360, 6840, 975 x 735 twips
 handed_over() { [ -f "$home/log" ] && [ "$(wc -l <"$home/log")" -ge "$1" ]; }
 
@@ -129,7 +84,7 @@ xdotool type --delay 20 "Il pleut"
 sleep 0.3
 shoot typing
 kill -0 "$(head -n 1 "$home/player.pids")" 2>/dev/null || fail "the player stopped"
-[ "$(count_dark typing $((wx + 12)) $((wy + 132)) 300 19)" -gt 30 ] || fail "no text typed while it plays"
+[ "$(line_ink typing 1)" -gt 30 ] || fail "no text typed while it plays"
 pass "the learner types into the first line while the player runs"
 
 double_click $((box_x + 29)) $((box_y + 16))
@@ -149,17 +104,16 @@ remove_player
 handed_before=$(wc -l <"$home/log")
 start_program
 double_click $((box_x + 29)) $((box_y + 16))
-notice=$(timeout 20 xdotool search --sync --onlyvisible --name '^Varnok$' | head -n 1) \
-    || fail "no notice without a program for WAVE files"
+message_shown >/dev/null || fail "no notice without a program for WAVE files"
 shoot notice
 xdotool key Return
-wait_for 5 bash -c "! xdotool search --onlyvisible --name '^Varnok\$' >/dev/null" || fail "the notice stays open"
+message_gone
 [ "$(wc -l <"$home/log")" = "$handed_before" ] || fail "something was handed over without a program"
 click 300 141
 xdotool type --delay 20 "Il neige"
 sleep 0.3
 shoot after-notice
-[ "$(count_dark after-notice $((wx + 12)) $((wy + 132)) 300 19)" -gt 30 ] || fail "no text typed after the notice"
+[ "$(line_ink after-notice 1)" -gt 30 ] || fail "no text typed after the notice"
 pass "without a program a notice shows; after it the window takes input"
 end_with_ende
 

@@ -4,6 +4,7 @@
 #include "message.h"
 #include "recording_container.h"
 #include "stored_object.h"
+#include "../support/message_watcher.h"
 #include "test_desktop.h"
 
 #include <QApplication>
@@ -50,38 +51,6 @@ bool handingOver(const QWidget *container)
 {
     return !container->findChildren<HandOver *>().isEmpty();
 }
-
-// Deals with the next modal window when it opens, from inside its own event
-// loop: the only way to reach a message that blocks until it is dismissed.
-class ModalWatcher
-{
-public:
-    explicit ModalWatcher(std::function<void(QMessageBox *)> deal)
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this, deal] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            m_timer.stop();
-            m_title = box->windowTitle();
-            m_text = box->text();
-            deal(box);
-            box->accept();
-            m_seen = true;
-        });
-        m_timer.start(10);
-    }
-
-    bool seen() const { return m_seen; }
-    QString title() const { return m_title; }
-    QString text() const { return m_text; }
-
-private:
-    QTimer m_timer;
-    bool m_seen = false;
-    QString m_title;
-    QString m_text;
-};
 
 } // namespace
 
@@ -210,11 +179,11 @@ void ContainerTest::noProgramGivesNotice()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     RecordingContainer *container = recordingContainer(window);
 
-    ModalWatcher watcher([](QMessageBox *) {});
+    MessageWatcher messages;
     doubleClick(container);
-    QTRY_VERIFY_WITH_TIMEOUT(watcher.seen(), 20'000);
-    QCOMPARE(watcher.title(), QStringLiteral("Varnok"));
-    QCOMPARE(watcher.text(), QStringLiteral("Für WAVE-Dateien ist kein Programm eingerichtet."));
+    QTRY_COMPARE_WITH_TIMEOUT(messages.seen.size(), 1, 20'000);
+    QCOMPARE(messages.seen.first().title, QStringLiteral("Varnok"));
+    QCOMPARE(messages.seen.first().text, QStringLiteral("Für WAVE-Dateien ist kein Programm eingerichtet."));
     QTRY_VERIFY(!handingOver(container));
     QCOMPARE(desktop->receivedCount(), 0);
 
@@ -237,12 +206,14 @@ void ContainerTest::nothingReachesTheBoxWhileMessageOpen()
     RecordingContainer *container = recordingContainer(window);
 
     bool handedOverWhileOpen = true;
-    ModalWatcher watcher([&](QMessageBox *) {
+    MessageWatcher messages;
+    messages.whileOpen = [&](QMessageBox *) {
         doubleClick(container);
         handedOverWhileOpen = handingOver(container);
-    });
+        return QString();
+    };
     ShowMessage(QStringLiteral("bien"));
-    QVERIFY(watcher.seen());
+    QCOMPARE(messages.seen.size(), 1);
     QVERIFY(!handedOverWhileOpen);
 }
 
