@@ -96,10 +96,12 @@ done
 message_open && fail "\"Löschen\" showed a message"
 pass "\"Löschen\" empties the lines without a message"
 
-# --- Closing the window ends the program --------------------------------------
+# --- Closing the window ends the program at once, typed answers and all -------
+click 300 141
+xdotool type --delay 20 "Pour cela"
 xdotool key alt+F4
 expect_ended "Alt+F4"
-pass "closing the window ends the program"
+pass "closing the window with an answer typed ends the program without a question"
 
 # --- "Ende" ends the program ---------------------------------------------------
 start_program
