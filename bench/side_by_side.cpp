@@ -327,7 +327,14 @@ std::string nameOf(const std::vector<std::string> &command)
     std::string name = slash == std::string::npos ? program : program.substr(slash + 1);
     for (size_t i = 1; i < command.size(); ++i)
         name += ' ' + command[i];
-    return name;
+    std::string printable;
+    for (const char c : name) {
+        if (static_cast<unsigned char>(c) < 0x20)
+            printable += "\\" + std::to_string(int(c));
+        else
+            printable += c;
+    }
+    return printable;
 }
 
 } // namespace
