@@ -23,7 +23,10 @@
 // byte range at OFFSET (an address in A's executable as linked, from nm)
 // that are resident in A (/proc/PID/pagemap).
 //
-// Usage: side_by_side [--runs N] [--window] [--settle MS] [--resident OFFSET SIZE]
+// --each prints every run's own figures on standard error, for looking into
+// a result; they are not results themselves.
+//
+// Usage: side_by_side [--runs N] [--window] [--settle MS] [--resident OFFSET SIZE] [--each]
 //                     -- COMMAND_A [ARGS...] -- COMMAND_B [ARGS...]
 
 #include <xcb/damage.h>
@@ -74,6 +77,7 @@ struct Options
     bool window = false;
     int settleMs = 300;
     bool countResident = false;
+    bool each = false;
     unsigned long residentOffset = 0;
     unsigned long residentSize = 0;
     std::vector<std::string> commands[2];
@@ -260,6 +264,13 @@ Run runToEnd(const std::vector<std::string> &command)
     return run;
 }
 
+void printRun(int pair, int which, const Run &run)
+{
+    std::fprintf(stderr, "pair %d%s %c: shown %.1f ms, end %.1f ms, peak %ld KiB, resident pages %ld\n", pair,
+                 pair == 0 ? " (left out)" : "", which == 0 ? 'A' : 'B', run.shownMs, run.endMs,
+                 run.peakResidentKb, run.residentPages);
+}
+
 Options parse(int argc, char *argv[])
 {
     Options options;
@@ -273,6 +284,8 @@ Options parse(int argc, char *argv[])
         };
         if (option == "--runs")
             options.runs = int(value());
+        else if (option == "--each")
+            options.each = true;
         else if (option == "--window")
             options.window = true;
         else if (option == "--settle")
@@ -292,7 +305,7 @@ Options parse(int argc, char *argv[])
             options.commands[command].push_back(argv[i]);
     }
     if (options.commands[0].empty() || options.commands[1].empty() || options.runs < 1)
-        fail("usage: side_by_side [--runs N] [--window] [--settle MS] [--resident OFFSET SIZE] "
+        fail("usage: side_by_side [--runs N] [--window] [--settle MS] [--resident OFFSET SIZE] [--each] "
              "-- COMMAND_A [ARGS...] -- COMMAND_B [ARGS...]");
     return options;
 }
@@ -348,6 +361,8 @@ int main(int argc, char *argv[])
         for (int i = 0; i <= options.runs; ++i) {
             for (int which = 0; which < 2; ++which) {
                 const Run run = watch.run(options.commands[which], options, which == 0 && options.countResident);
+                if (options.each)
+                    printRun(i, which, run);
                 if (i > 0)
                     runs[which].push_back(run);
             }
@@ -356,6 +371,8 @@ int main(int argc, char *argv[])
         for (int i = 0; i <= options.runs; ++i) {
             for (int which = 0; which < 2; ++which) {
                 const Run run = runToEnd(options.commands[which]);
+                if (options.each)
+                    printRun(i, which, run);
                 if (i > 0)
                     runs[which].push_back(run);
             }
