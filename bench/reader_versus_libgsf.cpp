@@ -1,7 +1,8 @@
 // Our compound file reader against Debian's libgsf, in one process, on the
-// same bytes in memory: each opens the compound file, finds the stream
-// "\1Ole10Native" and copies its bytes out. Run alternately, ours then
-// libgsf's; prints ours/libgsf's per pair: minimum, median, maximum.
+// same bytes in memory: each opens the compound file and finds the stream
+// "\1Ole10Native", then, in a second comparison, also copies the stream's
+// bytes out. Run alternately, ours then libgsf's; prints ours/libgsf's per
+// pair: minimum, median, maximum.
 //
 // Usage: reader_versus_libgsf COMPOUND_FILE [PAIRS]
 
@@ -22,20 +23,24 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool readWithOurs(QByteArrayView file, std::vector<char> &out)
+// Reads the stream into out, or only opens the file and finds the stream
+// when out is null.
+bool readWithOurs(QByteArrayView file, std::vector<char> *out)
 {
     const CompoundFile compound(file);
     const auto entry = compound.findStream(StoredObjectFormat::packageStreamName());
+    if (!out)
+        return entry.has_value();
     const auto stream = entry ? compound.readStream(*entry, nullptr) : std::nullopt;
     if (!stream)
         return false;
     const QByteArrayView bytes = stream->bytes();
-    out.resize(size_t(bytes.size()));
-    std::memcpy(out.data(), bytes.data(), out.size());
+    out->resize(size_t(bytes.size()));
+    std::memcpy(out->data(), bytes.data(), out->size());
     return true;
 }
 
-bool readWithLibgsf(QByteArrayView file, std::vector<char> &out)
+bool readWithLibgsf(QByteArrayView file, std::vector<char> *out)
 {
     GsfInput *input = gsf_input_memory_new(reinterpret_cast<const guint8 *>(file.data()), file.size(), FALSE);
     GsfInfile *compound = gsf_infile_msole_new(input, nullptr);
@@ -45,8 +50,12 @@ bool readWithLibgsf(QByteArrayView file, std::vector<char> &out)
     GsfInput *stream = gsf_infile_child_by_name(compound, "\001Ole10Native");
     bool read = false;
     if (stream) {
-        out.resize(size_t(gsf_input_size(stream)));
-        read = gsf_input_read(stream, out.size(), reinterpret_cast<guint8 *>(out.data())) != nullptr;
+        if (out) {
+            out->resize(size_t(gsf_input_size(stream)));
+            read = gsf_input_read(stream, out->size(), reinterpret_cast<guint8 *>(out->data())) != nullptr;
+        } else {
+            read = true;
+        }
         g_object_unref(stream);
     }
     g_object_unref(compound);
@@ -54,7 +63,7 @@ bool readWithLibgsf(QByteArrayView file, std::vector<char> &out)
 }
 
 template<typename Reader>
-double timed(Reader read, QByteArrayView file, std::vector<char> &out)
+double timed(Reader read, QByteArrayView file, std::vector<char> *out)
 {
     const Clock::time_point start = Clock::now();
     if (!read(file, out)) {
@@ -81,23 +90,26 @@ int main(int argc, char *argv[])
     const QByteArray bytes = file.readAll();
     std::vector<char> ours, theirs;
     // A first pair, left out, warms both up; both must give the same bytes.
-    timed(readWithOurs, bytes, ours);
-    timed(readWithLibgsf, bytes, theirs);
+    timed(readWithOurs, bytes, &ours);
+    timed(readWithLibgsf, bytes, &theirs);
     if (ours != theirs) {
         std::fprintf(stderr, "the readers disagree about the stream's bytes\n");
         return 1;
     }
-    std::vector<double> ratios;
-    for (int i = 0; i < pairs; ++i) {
-        const double ourTime = timed(readWithOurs, bytes, ours);
-        ratios.push_back(ourTime / timed(readWithLibgsf, bytes, theirs));
-    }
-    std::sort(ratios.begin(), ratios.end());
-    const double median = ratios.size() % 2 ? ratios[ratios.size() / 2]
-                                            : (ratios[ratios.size() / 2 - 1] + ratios[ratios.size() / 2]) / 2;
     std::printf("A: our reader\nB: libgsf %s\n%d alternating pairs in one process, A/B per pair:"
-                "  min median  max\n  %-44s %6.2f %6.2f %6.2f\n",
-                LIBGSF_VERSION, pairs, "open, find \\1Ole10Native, copy it out", ratios.front(), median,
-                ratios.back());
+                "  min median  max\n", LIBGSF_VERSION, pairs);
+    for (const bool copyOut : {false, true}) {
+        std::vector<double> ratios;
+        for (int i = 0; i < pairs; ++i) {
+            const double ourTime = timed(readWithOurs, bytes, copyOut ? &ours : nullptr);
+            ratios.push_back(ourTime / timed(readWithLibgsf, bytes, copyOut ? &theirs : nullptr));
+        }
+        std::sort(ratios.begin(), ratios.end());
+        const size_t n = ratios.size();
+        const double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+        std::printf("  %-44s %6.2f %6.2f %6.2f\n",
+                    copyOut ? "open, find \\1Ole10Native, copy it out" : "open, find \\1Ole10Native",
+                    ratios.front(), median, ratios.back());
+    }
     return 0;
 }
