@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing (Debian 12, as root), builds, then either starts the
-# program (./setup.sh run) or runs the whole test suite (./setup.sh test).
+# program (./setup.sh run), runs the whole test suite (./setup.sh test) or runs
+# the benchmarks (./setup.sh bench).
 set -euo pipefail
 cd "$(dirname "$0")"
 
 mode=${1:-run}
 case "$mode" in
-run | test) ;;
-*) echo "usage: $0 run|test" >&2; exit 2 ;;
+run | test | bench) ;;
+*) echo "usage: $0 run|test|bench" >&2; exit 2 ;;
 esac
 
 packages=(cmake ninja-build g++ qt6-base-dev fonts-liberation2 fonts-dejavu-core xdg-utils file)
@@ -16,6 +17,12 @@ if [ "$mode" = test ]; then
         xvfb xdotool x11-utils openbox imagemagick
         libgsf-bin libwmf-bin sox
         desktop-file-utils
+    )
+fi
+if [ "$mode" = bench ]; then
+    packages+=(
+        xvfb valgrind libgsf-bin
+        pkg-config libxcb1-dev libxcb-damage0-dev libgsf-1-dev
     )
 fi
 
@@ -38,5 +45,8 @@ cmake --build build
 
 if [ "$mode" = run ]; then
     exec build/app/Lerv4a
+fi
+if [ "$mode" = bench ]; then
+    exec bench/run.sh build
 fi
 ctest --test-dir build --output-on-failure
