@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing (Debian 12, as root), builds, then either starts the
-# program (./setup.sh run), runs the whole test suite (./setup.sh test) or runs
-# the benchmarks (./setup.sh bench).
+# program (./setup.sh run), runs the whole test suite (./setup.sh test: in the
+# normal build, in a sanitizer build, and the fuzz targets for a minute each)
+# or runs the benchmarks (./setup.sh bench).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -17,6 +18,7 @@ if [ "$mode" = test ]; then
         xvfb xdotool x11-utils openbox imagemagick
         libgsf-bin libwmf-bin sox
         desktop-file-utils
+        clang libclang-rt-14-dev
     )
 fi
 if [ "$mode" = bench ]; then
@@ -50,3 +52,13 @@ if [ "$mode" = bench ]; then
     exec bench/run.sh build
 fi
 ctest --test-dir build --output-on-failure
+
+# The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer.
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLERV_SANITIZE=ON -DLERV_BENCH=OFF
+cmake --build build-sanitize
+ctest --test-dir build-sanitize --output-on-failure
+
+# Each reader of untrusted bytes fuzzed for a minute (libFuzzer, clang).
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLERV_FUZZ=ON -DLERV_BENCH=OFF
+cmake --build build-fuzz --target fuzz_targets
+ctest --test-dir build-fuzz -L fuzz -j 4 --output-on-failure
