@@ -150,8 +150,12 @@ void CompoundFile::readFat()
             return;
         }
         m_fatSectors.append(fatSector);
-        for (qint64 i = 0; i < Cfb::indicesPerSector; ++i)
-            m_fat.append(f.u32(sectorOffset(fatSector) + 4 * i));
+        // A whole sector lies in the file (fatSector < m_sectorCount): read it
+        // in one go rather than entry by entry, the bulk of opening the object.
+        const qsizetype first = m_fat.size();
+        m_fat.resize(first + Cfb::indicesPerSector);
+        qFromLittleEndian<quint32>(f.bytes().data() + sectorOffset(fatSector), Cfb::indicesPerSector,
+                                   m_fat.data() + first);
     }
 }
 
