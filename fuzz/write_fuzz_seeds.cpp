@@ -6,28 +6,14 @@
 // recording's format) is packaged into a small object whose streams all lie
 // in the mini stream, the path the real object does not take.
 
+#include "byte_writer.h"
 #include "recording_picture.h"
 
 #include <QFile>
-#include <QtEndian>
 
 #include <cstdio>
 
 namespace {
-
-void appendU16(QByteArray &bytes, quint16 value)
-{
-    char le[2];
-    qToLittleEndian(value, le);
-    bytes.append(le, 2);
-}
-
-void appendU32(QByteArray &bytes, quint32 value)
-{
-    char le[4];
-    qToLittleEndian(value, le);
-    bytes.append(le, 4);
-}
 
 QByteArray shortWave()
 {

@@ -1,5 +1,6 @@
 #include "recording_picture.h"
 
+#include "byte_writer.h"
 #include "metafile_records.h"
 
 #include <QtEndian>
@@ -100,23 +101,9 @@ void appendU8(QByteArray &out, quint8 value)
     out.append(char(value));
 }
 
-void appendU16(QByteArray &out, quint16 value)
-{
-    char bytes[2];
-    qToLittleEndian(value, bytes);
-    out.append(bytes, 2);
-}
-
 void appendI16(QByteArray &out, qint16 value)
 {
     appendU16(out, quint16(value));
-}
-
-void appendU32(QByteArray &out, quint32 value)
-{
-    char bytes[4];
-    qToLittleEndian(value, bytes);
-    out.append(bytes, 4);
 }
 
 // One record: size in words, function, then the parameters.

@@ -1,3 +1,4 @@
+#include "byte_writer.h"
 #include "metafile.h"
 #include "recording_picture.h"
 
@@ -54,16 +55,6 @@ qint16 i16(const QByteArray &bytes, qsizetype at)
 quint32 u32(const QByteArray &bytes, qsizetype at)
 {
     return qFromLittleEndian<quint32>(bytes.constData() + at);
-}
-
-void putU16(QByteArray &bytes, qsizetype at, quint16 value)
-{
-    qToLittleEndian(value, bytes.data() + at);
-}
-
-void putU32(QByteArray &bytes, qsizetype at, quint32 value)
-{
-    qToLittleEndian(value, bytes.data() + at);
 }
 
 struct Record
