@@ -1,3 +1,4 @@
+#include "../support/message_watcher.h"
 #include "identity.h"
 #include "layout.h"
 #include "lerv.h"
@@ -48,21 +49,13 @@ void WindowTest::initTestCase()
 
 void WindowTest::init()
 {
-    m_messagesDuringStart.clear();
-    // Anything modal shown while the window starts is recorded and closed.
-    auto *watch = new QTimer(this);
-    connect(watch, &QTimer::timeout, this, [this] {
-        if (QWidget *modal = QApplication::activeModalWidget()) {
-            m_messagesDuringStart << modal->findChild<QLabel *>()->text();
-            modal->close();
-        }
-    });
-    watch->start(0);
+    // Any message shown while the window starts is recorded and dismissed.
+    MessageWatcher messages;
     m_window = std::make_unique<Lerv>();
     m_window->start();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     QTest::qWait(20);
-    delete watch;
+    m_messagesDuringStart = messages.texts();
 }
 
 void WindowTest::cleanup()
