@@ -4,6 +4,7 @@
 #include "recording_container.h"
 #include "twips.h"
 
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -113,10 +114,19 @@ QWidget *createLabel(const LayoutRow &row, QWidget *parent)
     return label;
 }
 
+// Screen readers meet the form as a window (a frame), not as a filler.
+QAccessibleInterface *accessibleForm(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(Form::staticMetaObject.className()))
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
+}
+
 } // namespace
 
 Form::Form(std::span<const LayoutRow> layout, QSize clientSizeInTwips, QStringView caption)
 {
+    QAccessible::installFactory(accessibleForm);
     setWindowTitle(caption.toString());
     const double dpi = logicalDpiX();
     resize(Twips::toPixels(clientSizeInTwips.width(), dpi),

@@ -5,6 +5,7 @@
 #include "lerv.h"
 #include "model_sentences.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,6 +40,7 @@ private slots:
     void instructionLabelLook();
     void buttonCaptions();
     void labelClickKeepsFocus();
+    void screenReadersNameEveryControl();
     void resizingKeepsPlaces();
 
 private:
@@ -359,6 +361,43 @@ void WindowTest::labelClickKeepsFocus()
     for (QStringView name : {u"Label1", u"Label2"})
         QTest::mouseClick(m_window->control(name), Qt::LeftButton);
     QCOMPARE(QApplication::focusWidget(), before);
+}
+
+void WindowTest::screenReadersNameEveryControl()
+{
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(m_window.get());
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), m_window->windowTitle());
+    QVERIFY(window->text(QAccessible::Description).startsWith(u"Französisches Diktat: "_qs));
+
+    // Every control a screen reader meets in the window, by name, role and description.
+    QStringList controls;
+    for (int i = 0; i < window->childCount(); ++i) {
+        QAccessibleInterface *control = window->child(i);
+        controls << QStringLiteral("%1 | %2 | %3")
+                            .arg(control->text(QAccessible::Name))
+                            .arg(control->role())
+                            .arg(control->text(QAccessible::Description));
+    }
+    QStringList expected;
+    const auto row = [](const QString &name, QAccessible::Role role, const QString &description) {
+        return QStringLiteral("%1 | %2 | %3").arg(name).arg(role).arg(description);
+    };
+    expected << row(u"Lösung dictée"_qs, QAccessible::Button, {});
+    for (int n = 9; n >= 2; --n)
+        expected << row(QStringLiteral("Zeile %1").arg(n), QAccessible::EditableText,
+                        QStringLiteral("Satz %1 des Diktats").arg(n));
+    expected << row(u"Ende"_qs, QAccessible::Button, {}) << row(u"Löschen"_qs, QAccessible::Button, {})
+             << row(u"Zeile 1"_qs, QAccessible::EditableText, u"Satz 1 des Diktats"_qs)
+             << row(u"Aufnahme Lerv6.wav"_qs, QAccessible::Button,
+                    u"Spielt das Diktat ab, wie ein Doppelklick, die Eingabe- oder die Leertaste."_qs)
+             << row(u"Lerv1"_qs, QAccessible::StaticText, {})
+             << row(LervLayout::InstructionText, QAccessible::StaticText, {});
+    QCOMPARE(controls, expected);
+
+    QAccessibleInterface *recording = QAccessible::queryAccessibleInterface(m_window->control(u"OLE1"));
+    QVERIFY(recording->actionInterface());
+    QCOMPARE(recording->actionInterface()->actionNames().value(0), QAccessibleActionInterface::pressAction());
 }
 
 void WindowTest::resizingKeepsPlaces()
