@@ -13,6 +13,8 @@ run | test | bench) ;;
 esac
 
 packages=(cmake ninja-build g++ qt6-base-dev fonts-liberation2 fonts-dejavu-core xdg-utils file)
+# Qt's own texts, such as a field's context menu, in the user's language.
+packages+=(qt6-translations-l10n)
 if [ "$mode" = test ]; then
     packages+=(
         xvfb xdotool x11-utils openbox imagemagick

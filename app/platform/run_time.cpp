@@ -4,13 +4,23 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QScreen>
+#include <QTranslator>
 #include <cstdlib>
 
 void setUpRunTime(const ProgramDescription &program)
 {
     QCoreApplication::setApplicationName(program.title.toString());
     QCoreApplication::setApplicationVersion(program.version.toString());
+    // Qt's own texts, such as a field's context menu, in the user's language.
+    auto *qtTexts = new QTranslator(QCoreApplication::instance());
+    if (qtTexts->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qtTexts);
+    else
+        delete qtTexts;
     // Qt runs with no screen only while none is connected; then any image will do.
     const QScreen *screen = QGuiApplication::primaryScreen();
     QApplication::setWindowIcon(programIcon(screen ? screen->depth() : 32));
