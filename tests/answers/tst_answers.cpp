@@ -230,10 +230,10 @@ void AnswersTest::pasteKeepsTheTextBeforeTheFirstLineBreak()
     QSignalSpy changes(field(1), &QLineEdit::textChanged);
     QGuiApplication::clipboard()->setText(pasted);
     QTest::keyClick(field(1), Qt::Key_V, Qt::ControlModifier);
-    QTRY_COMPARE(m_messages->texts(), QStringList{u"bien"_qs});
     QCOMPARE(field(1)->text(), after);
     QCOMPARE(changes.count(), 1);
     QCOMPARE(changes.first().first().toString(), after);
+    QTRY_COMPARE(m_messages->texts(), QStringList{u"bien"_qs});
 }
 
 void AnswersTest::lastOfNineLinesShowsOnlyItsOwnMessage()

@@ -3,8 +3,7 @@
 # a learner with a German desktop and a screen reader meets it: AltGr and dead
 # keys type, Alt with a letter does nothing, Enter presses the focused button
 # and no other, and the accessibility tree (AT-SPI) names every control in
-# German and presses the recording. Run it inside its own D-Bus session
-# (dbus-run-session): the accessibility bus is started on it.
+# German and presses the recording.
 # Usage: e2e_keys_and_screen_reader.sh PROGRAM OUTPUT_DIR
 set -euo pipefail
 
@@ -21,19 +20,29 @@ start_window_manager
 # A German desktop with no program for WAVE files: pressing the recording then
 # shows the platform's notice.
 home=$(mktemp -d)
-cleanup_extra() { rm -rf "$home"; }
+cleanup_extra() {
+    [ -n "${bus_pid:-}" ] && kill "$bus_pid" 2>/dev/null || true
+    rm -rf "$home"
+}
 mkdir -p "$home/config" "$home/data" "$home/system-data" "$home/runtime"
 chmod 700 "$home/runtime"
 ln -s /usr/share/mime "$home/system-data/mime"
-export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_DATA_DIRS=$home/system-data
-export XDG_RUNTIME_DIR=$home/runtime XDG_CURRENT_DESKTOP=X-Generic BROWSER=false
+export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_RUNTIME_DIR=$home/runtime
+# A session bus of its own, in this private home, so that what it starts (the
+# accessibility bus and registry, which need the system's data folders) is
+# private too.
+dbus-daemon --session --fork --nopidfile --print-address=5 --print-pid=6 5>"$home/bus" 6>"$home/bus.pid"
+bus_pid=$(cat "$home/bus.pid")
+DBUS_SESSION_BUS_ADDRESS=$(cat "$home/bus")
+export DBUS_SESSION_BUS_ADDRESS
+export XDG_DATA_DIRS=$home/system-data XDG_CURRENT_DESKTOP=X-Generic BROWSER=false
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 # The program alone runs in German: the X tools need a locale the system has.
 real_program=$program
 program=$home/german-program
 printf '#!/bin/sh\nLANG=de_DE.UTF-8 LC_ALL= LC_MESSAGES= LANGUAGE= exec "%s" "$@"\n' "$real_program" >"$program"
 chmod +x "$program"
-# The accessibility bus runs before the program, which looks for it at start.
+# The program looks for the accessibility bus when it starts.
 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null
 # Without the system's German locale the title's legacy property is garbled:
 # the window is found by its process.

@@ -1,4 +1,5 @@
 #include "../support/end_guard.h"
+#include "../support/message_watcher.h"
 #include "identity.h"
 #include "lerv.h"
 
@@ -27,9 +28,11 @@ void GermanLocaleTest::initTestCase()
 
 void GermanLocaleTest::fieldContextMenuIsGerman()
 {
+    MessageWatcher messages; // none is expected; one would otherwise block start()
     Lerv window;
     window.start();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(messages.texts(), QStringList());
     QLineEdit *field = window.textBox(u"Text1");
     field->setText(u"Il ne"_qs);
     field->setSelection(0, 2);
