@@ -21,7 +21,7 @@ if [ "$mode" = test ]; then
         libgsf-bin libwmf-bin sox
         desktop-file-utils
         clang libclang-rt-14-dev
-        dbus at-spi2-core python3-pyatspi x11-xkb-utils
+        dbus at-spi2-core python3-pyatspi
     )
 fi
 if [ "$mode" = bench ]; then

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Drives the real program in a real X server with a German keyboard layout, as
-# a learner with a German desktop and a screen reader meets it: AltGr and dead
-# keys type, Alt with a letter does nothing, Enter presses the focused button
-# and no other, and the accessibility tree (AT-SPI) names every control in
-# German and presses the recording.
+# Drives the real program in a real X server as a learner with a German desktop
+# and a screen reader meets it: the characters a German layout types with AltGr
+# reach the line, dead keys compose, Alt with a letter does nothing, Enter
+# presses the focused button and no other, and the accessibility tree (AT-SPI)
+# names every control in German and presses the recording.
 # Usage: e2e_keys_and_screen_reader.sh PROGRAM OUTPUT_DIR
 set -euo pipefail
 
@@ -14,7 +14,6 @@ source "$here/x_session.sh"
 reader() { /usr/bin/python3 "$here/screen_reader.py" "$@"; }
 
 start_x_server
-setxkbmap -display "$DISPLAY" de
 start_window_manager
 
 # A German desktop with no program for WAVE files: pressing the recording then
@@ -69,16 +68,18 @@ pass "the accessibility tree names the window, the nine lines, the recording and
 
 line_text() { reader text "Zeile $1"; }
 
-# --- AltGr and dead keys of the German layout type --------------------------
+# --- AltGr characters and dead keys type ----------------------------------------
+# Xvfb keeps its US map whatever setxkbmap asks, so xdotool strikes each
+# character of the German layout's AltGr level (AltGr+Q, +E, +7, +0, +ß, ++)
+# through a key it binds to it for the moment; the dead keys go through Qt's
+# compose step as on a German keyboard.
 xdotool type --delay 30 'Il'
-# Each on its key of the German layout, struck with the level-3 shift (AltGr)
-# that the layout puts it on: AltGr+Q, +E, +7, +0, +ß, ++.
 xdotool key --delay 80 at EuroSign braceleft braceright backslash asciitilde
 xdotool key --delay 80 dead_circumflex e dead_acute e dead_grave a dead_circumflex i
 sleep 0.3
 typed=$(line_text 1)
-[ "$typed" = 'Il@€{}\~êéàî' ] || fail "AltGr and dead keys typed '$typed' into line 1"
-pass "AltGr and dead keys of the German layout type '$typed'"
+[ "$typed" = 'Il@€{}\~êéàî' ] || fail "AltGr characters and dead keys typed '$typed' into line 1"
+pass "AltGr characters and dead keys type '$typed'"
 
 # --- Alt with a letter types and presses nothing --------------------------------
 for letter in a b c d e f g h i j k l m n o p q r s t u v w x y z; do
