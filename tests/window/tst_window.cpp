@@ -196,6 +196,10 @@ constexpr int LateKeyMs = 300;
 void WindowTest::enterAndEscapeInAFieldPressNothing()
 {
     QTest::keyClicks(field(1), u"Loin"_qs);
+    // A button that had the focus is not left as the default.
+    QTest::keyClick(m_window->windowHandle(), Qt::Key_Tab);
+    QTest::keyClick(m_window->windowHandle(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), field(1));
     Bystanders bystanders(*m_window);
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
         QTest::keyClick(m_window->windowHandle(), key);
