@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QImage>
+#include <QImageReader>
 #include <QSet>
 #include <QtTest>
 
@@ -30,6 +31,31 @@ QImage argb(const QImage &image)
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
+QString desktopIcon(const QString &name)
+{
+    return QStringLiteral(LERV_ICON_DIR "/") + name;
+}
+
+// Pixels where one image is opaque and the other transparent, or where both
+// are opaque in clearly different colours.
+int unlikePixels(const QImage &a, const QImage &b)
+{
+    int unlike = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            const bool opaque = qAlpha(p) >= 128;
+            if (opaque != (qAlpha(q) >= 128))
+                ++unlike;
+            else if (opaque && (qAbs(qRed(p) - qRed(q)) > 64 || qAbs(qGreen(p) - qGreen(q)) > 64
+                                || qAbs(qBlue(p) - qBlue(q)) > 64))
+                ++unlike;
+        }
+    }
+    return unlike;
+}
+
 } // namespace
 
 class IdentityTest : public QObject
@@ -44,12 +70,15 @@ private slots:
     void iconImages();
     void imageForColourDepth_data();
     void imageForColourDepth();
+    void desktopIcons_data();
+    void desktopIcons();
 };
 
 void IdentityTest::nameAndVersion()
 {
     QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Varnok"));
     QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("1.00"));
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("de.lerv4a.Varnok"));
 }
 
 void IdentityTest::windowIconSizes()
@@ -129,6 +158,35 @@ void IdentityTest::imageForColourDepth()
     const QIcon icon = programIcon(depth);
     QCOMPARE(argb(icon.pixmap(QSize(32, 32)).toImage()), argb(QImage(image32)));
     QCOMPARE(argb(icon.pixmap(QSize(16, 16)).toImage()), argb(QImage(colour16)));
+}
+
+void IdentityTest::desktopIcons_data()
+{
+    QTest::addColumn<int>("side");
+    for (int side : {48, 64, 128})
+        QTest::addRow("%d x %d", side, side) << side;
+}
+
+// The larger icons for menus and software centres are drawn in the design of
+// the window's icon, the PNG images and the scalable one alike.
+void IdentityTest::desktopIcons()
+{
+    QFETCH(int, side);
+    const QImage image = argb(QImage(desktopIcon(QStringLiteral("lerv4a-%1.png").arg(side))));
+    QCOMPARE(image.size(), QSize(side, side));
+
+    // Brought down to 32 pixels it is the sixteen-colour image, but for the
+    // pixels that the smooth edges of slanting lines fall on.
+    const QImage small = image.scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const int unlikeDesign = unlikePixels(small, argb(QImage(colour32)));
+    QVERIFY2(unlikeDesign <= 32 * 32 / 20, qPrintable(QStringLiteral("%1 pixels unlike").arg(unlikeDesign)));
+
+    QImageReader reader(desktopIcon(QStringLiteral("lerv4a.svg")));
+    reader.setScaledSize(QSize(side, side));
+    const QImage scalable = argb(reader.read());
+    QVERIFY2(!scalable.isNull(), qPrintable(reader.errorString()));
+    const int unlikeScalable = unlikePixels(image, scalable);
+    QVERIFY2(unlikeScalable <= side * side / 100, qPrintable(QStringLiteral("%1 pixels unlike").arg(unlikeScalable)));
 }
 
 QTEST_MAIN(IdentityTest)
