@@ -25,6 +25,19 @@ if(NOT result EQUAL 0 OR NOT report STREQUAL "")
     message(FATAL_ERROR "desktop entry not valid:\n${report}")
 endif()
 
+# Learners find it by searching in any of their languages, and the desktop
+# shows that it is starting.
+file(READ "${entry}" entry_text)
+string(REGEX MATCH "\nKeywords=[^\n]*" keywords "${entry_text}")
+foreach(word Diktat dictée dictation)
+    if(NOT keywords MATCHES "[=;]${word};")
+        message(FATAL_ERROR "the entry's keywords lack '${word}': ${keywords}")
+    endif()
+endforeach()
+if(NOT entry_text MATCHES "\nStartupNotify=true\n")
+    message(FATAL_ERROR "the entry does not ask for start-up notification")
+endif()
+
 # The entry's program and icon are the installed ones.
 file(STRINGS "${entry}" exec REGEX "^Exec=")
 string(REGEX REPLACE "^Exec=([^ ]*).*" "\\1" exec "${exec}")
