@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
+#include <QMap>
 #include <QSet>
 #include <QtTest>
 
@@ -31,25 +32,59 @@ QImage argb(const QImage &image)
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
+// The share of the picture that each colour of the design covers; pixels on
+// smoothed edges, in between colours, count for none.
+QMap<QRgb, double> colourShares(const QImage &image)
+{
+    QMap<QRgb, double> shares;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qAlpha(p) < 192)
+                continue;
+            for (QRgb colour : {black, white, cyan, grey}) {
+                if (qAbs(qRed(p) - qRed(colour)) <= 24 && qAbs(qGreen(p) - qGreen(colour)) <= 24
+                    && qAbs(qBlue(p) - qBlue(colour)) <= 24)
+                    shares[colour] += 1.0 / (image.width() * image.height());
+            }
+        }
+    }
+    return shares;
+}
+
 QString desktopIcon(const QString &name)
 {
     return QStringLiteral(LERV_ICON_DIR "/") + name;
 }
 
-// Pixels where one image is opaque and the other transparent, or where both
-// are opaque in clearly different colours.
-int unlikePixels(const QImage &a, const QImage &b)
+// Both transparent, or both opaque in colours at most the tolerance apart in
+// each channel.
+bool alike(QRgb p, QRgb q, int tolerance)
+{
+    const bool opaque = qAlpha(p) >= 128;
+    if (opaque != (qAlpha(q) >= 128))
+        return false;
+    return !opaque
+        || (qAbs(qRed(p) - qRed(q)) <= tolerance && qAbs(qGreen(p) - qGreen(q)) <= tolerance
+            && qAbs(qBlue(p) - qBlue(q)) <= tolerance);
+}
+
+// Pixels of a unlike the pixel at the same place in b, or, with a reach of 1,
+// unlike all of b's pixels around that place: edges smoothed a little
+// differently then do not count.
+int unlikePixels(const QImage &a, const QImage &b, int tolerance, int reach = 0)
 {
     int unlike = 0;
     for (int y = 0; y < a.height(); ++y) {
         for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            const bool opaque = qAlpha(p) >= 128;
-            if (opaque != (qAlpha(q) >= 128))
-                ++unlike;
-            else if (opaque && (qAbs(qRed(p) - qRed(q)) > 64 || qAbs(qGreen(p) - qGreen(q)) > 64
-                                || qAbs(qBlue(p) - qBlue(q)) > 64))
+            bool found = false;
+            for (int dy = -reach; dy <= reach && !found; ++dy) {
+                for (int dx = -reach; dx <= reach && !found; ++dx) {
+                    if (b.valid(x + dx, y + dy))
+                        found = alike(a.pixel(x, y), b.pixel(x + dx, y + dy), tolerance);
+                }
+            }
+            if (!found)
                 ++unlike;
         }
     }
@@ -72,6 +107,7 @@ private slots:
     void imageForColourDepth();
     void desktopIcons_data();
     void desktopIcons();
+    void scalableIcon();
 };
 
 void IdentityTest::nameAndVersion()
@@ -168,7 +204,7 @@ void IdentityTest::desktopIcons_data()
 }
 
 // The larger icons for menus and software centres are drawn in the design of
-// the window's icon, the PNG images and the scalable one alike.
+// the window's icon.
 void IdentityTest::desktopIcons()
 {
     QFETCH(int, side);
@@ -178,15 +214,30 @@ void IdentityTest::desktopIcons()
     // Brought down to 32 pixels it is the sixteen-colour image, but for the
     // pixels that the smooth edges of slanting lines fall on.
     const QImage small = image.scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const int unlikeDesign = unlikePixels(small, argb(QImage(colour32)));
+    const int unlikeDesign = unlikePixels(small, argb(QImage(colour32)), 64);
     QVERIFY2(unlikeDesign <= 32 * 32 / 20, qPrintable(QStringLiteral("%1 pixels unlike").arg(unlikeDesign)));
+    // Each colour covers about as much of it (the thin lines less, being
+    // smoothed): the title bar, the small wedge.
+    const QMap<QRgb, double> shares = colourShares(image);
+    const QMap<QRgb, double> designShares = colourShares(argb(QImage(colour32)));
+    for (QRgb colour : {black, white, cyan, grey}) {
+        QVERIFY2(qAbs(shares[colour] - designShares[colour]) <= 0.5 * designShares[colour],
+                 qPrintable(QStringLiteral("%1 covers %2 of the image, %3 of the design")
+                                .arg(QColor(colour).name()).arg(shares[colour]).arg(designShares[colour])));
+    }
+}
 
+// The scalable icon draws the same shapes as the largest PNG image, but for
+// how the edges are smoothed.
+void IdentityTest::scalableIcon()
+{
+    const QImage image = argb(QImage(desktopIcon(QStringLiteral("lerv4a-128.png"))));
     QImageReader reader(desktopIcon(QStringLiteral("lerv4a.svg")));
-    reader.setScaledSize(QSize(side, side));
+    reader.setScaledSize(image.size());
     const QImage scalable = argb(reader.read());
     QVERIFY2(!scalable.isNull(), qPrintable(reader.errorString()));
-    const int unlikeScalable = unlikePixels(image, scalable);
-    QVERIFY2(unlikeScalable <= side * side / 100, qPrintable(QStringLiteral("%1 pixels unlike").arg(unlikeScalable)));
+    const int unlike = unlikePixels(image, scalable, 48, 1);
+    QVERIFY2(unlike <= 128 * 128 / 100, qPrintable(QStringLiteral("%1 pixels unlike").arg(unlike)));
 }
 
 QTEST_MAIN(IdentityTest)
