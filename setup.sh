@@ -55,10 +55,11 @@ fi
 
 if [ "$mode" = package ]; then
     # Built as Debian builds its packages: optimised, with dpkg's hardening
-    # flags; only what the package holds.
-    eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
-    export CXXFLAGS="$CXXFLAGS $CPPFLAGS"
+    # flags (given on the command line: CMake reads the environment's flags
+    # only into a new build folder); only what the package holds.
+    flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
     cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DLERV_BENCH=OFF \
+        -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" \
         -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
     cmake --build build-package --target Lerv4a manual_pages package_changelog
     rm -f build-package/lerv4a_*.deb

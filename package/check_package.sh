@@ -29,10 +29,14 @@ echo "== appstreamcli validate"
 appstreamcli validate --no-net --strict "$root/usr/share/metainfo/$id.metainfo.xml"
 
 echo "== what the package holds"
-file "$root/usr/bin/Lerv4a" | grep -q ', stripped' || fail "the program is not stripped"
+[[ "$(file "$root/usr/bin/Lerv4a")" == *', stripped'* ]] || fail "the program is not stripped"
+# dpkg-buildflags' hardening, which lintian only mentions: the stack
+# protector, and every symbol bound at start-up.
+[[ "$(readelf --dyn-syms -W "$root/usr/bin/Lerv4a")" == *' __stack_chk_fail@'* ]] || fail "no stack protector"
+[[ "$(readelf --dynamic "$root/usr/bin/Lerv4a")" == *BIND_NOW* ]] || fail "symbols are not bound at start-up"
 for side in 48 64 128; do
     icon=$root/usr/share/icons/hicolor/${side}x$side/apps/$id.png
-    file "$icon" | grep -q "PNG image data, $side x $side," || fail "$icon is not a $side x $side PNG"
+    [[ "$(file "$icon")" == *"PNG image data, $side x $side,"* ]] || fail "$icon is not a $side x $side PNG"
 done
 [ -f "$root/usr/share/icons/hicolor/scalable/apps/$id.svg" ] || fail "no scalable icon"
 # The libraries dpkg-shlibdeps found, and the run-time lists of package/CMakeLists.txt.
