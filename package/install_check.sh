@@ -8,20 +8,22 @@ set -euo pipefail
 
 deb=$(realpath "$1")
 cd "$(dirname "$0")/.."
-if dpkg-query -W -f='${Status}' lerv4a 2>/dev/null | grep -q 'install ok installed'; then
+installed() { [ "$(dpkg-query -W -f='${Status}' lerv4a 2>/dev/null)" = 'install ok installed' ]; }
+if installed; then
     echo "lerv4a is installed already; remove it first" >&2
     exit 1
 fi
 
 # Waits for a lock that another apt-get holds instead of failing at once.
 DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=120 "$deb"
-remove() { DEBIAN_FRONTEND=noninteractive apt-get purge -y -o DPkg::Lock::Timeout=120 lerv4a >/dev/null; }
+remove() { ! installed || DEBIAN_FRONTEND=noninteractive apt-get purge -y -o DPkg::Lock::Timeout=120 lerv4a >/dev/null; }
 
 out=$(mktemp -d)
 source tests/e2e/x_session.sh
 cleanup_extra() { remove; rm -rf "$out"; }
 
-id=$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' /usr/share/metainfo/*.metainfo.xml)
+metainfo=$(dpkg-query -L lerv4a | grep '^/usr/share/metainfo/.*\.metainfo\.xml$')
+id=$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$metainfo")
 entry=/usr/share/applications/$id.desktop
 [ -f "$entry" ] || fail "no menu entry $entry"
 program=$(command -v "$(sed -n 's/^Exec=//p' "$entry")") || fail "the entry's command is not on the PATH"
