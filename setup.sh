@@ -20,7 +20,7 @@ run_time_packages() {
 }
 read -ra fonts <<<"$(run_time_packages LERV_FONT_PACKAGES)"
 read -ra hand_over <<<"$(run_time_packages LERV_HAND_OVER_PACKAGES)"
-packages=(cmake ninja-build g++ qt6-base-dev "${fonts[@]}" "${hand_over[@]}" file)
+packages=(cmake ninja-build g++ qt6-base-dev "${fonts[@]}" "${hand_over[@]}")
 if [ "$mode" = test ]; then
     packages+=(
         xvfb xdotool x11-utils openbox imagemagick
@@ -30,7 +30,7 @@ if [ "$mode" = test ]; then
     )
 fi
 if [ "$mode" = package ]; then
-    packages+=(dpkg-dev lintian appstream desktop-file-utils)
+    packages+=(dpkg-dev file lintian appstream desktop-file-utils)
 fi
 if [ "$mode" = bench ]; then
     packages+=(
