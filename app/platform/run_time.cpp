@@ -11,6 +11,9 @@ void setUpRunTime(const ProgramDescription &program)
 {
     QCoreApplication::setApplicationName(program.title.toString());
     QCoreApplication::setApplicationVersion(program.version.toString());
+    // The desktop matches the window to its menu entry by this name, for the
+    // entry's icon and name in task bars and for start-up notification.
+    QGuiApplication::setDesktopFileName(program.desktopId.toString());
     // Qt runs with no screen only while none is connected; then any image will do.
     const QScreen *screen = QGuiApplication::primaryScreen();
     QApplication::setWindowIcon(programIcon(screen ? screen->depth() : 32));
