@@ -1,5 +1,6 @@
 #include "form.h"
 
+#include "faces.h"
 #include "message.h"
 #include "recording_container.h"
 #include "twips.h"
@@ -15,7 +16,7 @@ namespace {
 
 QFont labelFont(const LabelFont &spec)
 {
-    QFont font{spec.face.toString()};
+    QFont font{Faces::screenFace(spec.face)};
     font.setPointSizeF(spec.pointSize);
     font.setWeight(QFont::Weight(spec.weight));
     return font;
@@ -78,6 +79,10 @@ Form::Form(std::span<const LayoutRow> layout, QSize clientSizeInTwips, QStringVi
     for (const LayoutRow &row : layout) {
         QWidget *control = createControl(row);
         control->setObjectName(row.name.toString());
+        // Set on the control, so that no font of the desktop's for its class
+        // replaces it: the captions fit their places in this font.
+        if (!row.font)
+            control->setFont(Faces::defaultFont(row.controlClass));
         control->setGeometry(Twips::toPixels(row.left, row.top, row.width, row.height, dpi));
     }
     setFocusOrder(layout);

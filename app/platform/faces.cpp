@@ -1,0 +1,63 @@
+#include "faces.h"
+
+#include <QApplication>
+
+namespace {
+
+// "MS Sans Serif" is named by the stored layout and by the recording's
+// picture. DejaVu Sans at the stored 9.75 points breaks the instruction text
+// before each instruction at 96, 120, 144 and 192 dpi and still fits the label
+// (bench/README.md has the lines); Liberation Sans, its metric twin, does not.
+constexpr QStringView StandIns[][2] = {{u"MS Sans Serif", u"DejaVu Sans"}};
+
+// What the learner reads letter by letter, the answer lines and the messages:
+// at 96 dpi a 15-pixel face whose accents are 3 pixels or more, so that é, è
+// and ê differ at a glance.
+const QStringView TextFace = u"DejaVu Sans";
+constexpr double TextPointSize = 11;
+
+// Captions: the size the stored places were made for, in a narrow face, so
+// that "Lösung dictée" fits its button of 1095 Twips whole.
+const QStringView CaptionFace = u"DejaVu Sans Condensed";
+constexpr double CaptionPointSize = 8;
+
+QFont font(QStringView face, double pointSize)
+{
+    QFont font{face.toString()};
+    font.setPointSizeF(pointSize);
+    return font;
+}
+
+} // namespace
+
+namespace Faces {
+
+void install()
+{
+    for (const auto &[stored, standIn] : StandIns)
+        QFont::insertSubstitution(stored.toString(), standIn.toString());
+    QApplication::setFont(font(TextFace, TextPointSize));
+}
+
+QString screenFace(QStringView storedFace)
+{
+    for (const auto &[stored, standIn] : StandIns)
+        if (storedFace.compare(stored, Qt::CaseInsensitive) == 0)
+            return standIn.toString();
+    return storedFace.toString();
+}
+
+QFont defaultFont(ControlClass controlClass)
+{
+    switch (controlClass) {
+    case ControlClass::TextBox:
+    case ControlClass::OLE:
+        return font(TextFace, TextPointSize);
+    case ControlClass::CommandButton:
+    case ControlClass::Label:
+        return font(CaptionFace, CaptionPointSize);
+    }
+    Q_UNREACHABLE();
+}
+
+} // namespace Faces
