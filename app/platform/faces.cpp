@@ -21,11 +21,12 @@ constexpr double TextPointSize = 11;
 const QStringView CaptionFace = u"DejaVu Sans Condensed";
 constexpr double CaptionPointSize = 8;
 
-QFont font(QStringView face, double pointSize)
+QString screenFace(QStringView storedFace)
 {
-    QFont font{face.toString()};
-    font.setPointSizeF(pointSize);
-    return font;
+    for (const auto &[stored, standIn] : StandIns)
+        if (storedFace.compare(stored, Qt::CaseInsensitive) == 0)
+            return standIn.toString();
+    return storedFace.toString();
 }
 
 } // namespace
@@ -39,12 +40,13 @@ void install()
     QApplication::setFont(font(TextFace, TextPointSize));
 }
 
-QString screenFace(QStringView storedFace)
+QFont font(QStringView storedFace, double pointSize, int weight)
 {
-    for (const auto &[stored, standIn] : StandIns)
-        if (storedFace.compare(stored, Qt::CaseInsensitive) == 0)
-            return standIn.toString();
-    return storedFace.toString();
+    QFont font{screenFace(storedFace)};
+    font.setPointSizeF(pointSize);
+    font.setWeight(QFont::Weight(weight));
+    font.setResolveMask(QFont::AllPropertiesResolved);
+    return font;
 }
 
 QFont defaultFont(ControlClass controlClass)

@@ -15,8 +15,10 @@ namespace Faces {
 // font of messages.
 void install();
 
-// The face that draws a stored face name: its stand-in, or the name itself.
-QString screenFace(QStringView storedFace);
+// A font of the stored face, drawn in its stand-in if it has one. Every
+// property is its own: none comes from a font the desktop sets for the
+// application or for a class of control.
+QFont font(QStringView storedFace, double pointSize, int weight = QFont::Normal);
 
 // The font of a control that sets none of its own.
 QFont defaultFont(ControlClass controlClass);

@@ -14,14 +14,6 @@
 
 namespace {
 
-QFont labelFont(const LabelFont &spec)
-{
-    QFont font{Faces::screenFace(spec.face)};
-    font.setPointSizeF(spec.pointSize);
-    font.setWeight(QFont::Weight(spec.weight));
-    return font;
-}
-
 QWidget *createTextBox(const LayoutRow &row, QWidget *parent)
 {
     auto *field = new QLineEdit(row.text.toString(), parent);
@@ -55,7 +47,7 @@ QWidget *createLabel(const LayoutRow &row, QWidget *parent)
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setFocusPolicy(Qt::NoFocus);
     if (row.font) {
-        label->setFont(labelFont(*row.font));
+        label->setFont(Faces::font(row.font->face, row.font->pointSize, row.font->weight));
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, row.font->text);
         palette.setColor(QPalette::Window, row.font->background);
