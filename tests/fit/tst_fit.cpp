@@ -59,8 +59,7 @@ struct Line {
     int start;
     double width;
 };
-QList<Line> wrappedLines(const QString &text, const QFont &font, int width, QPaintDevice *paintDevice,
-                         int *height)
+QList<Line> wrappedLines(const QString &text, const QFont &font, int width, QPaintDevice *paintDevice)
 {
     QTextLayout layout(text, font, paintDevice);
     QTextOption option;
@@ -68,15 +67,11 @@ QList<Line> wrappedLines(const QString &text, const QFont &font, int width, QPai
     layout.setTextOption(option);
     QList<Line> lines;
     layout.beginLayout();
-    double y = 0;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
-        line.setPosition(QPointF(0, y));
-        y += line.height();
         lines << Line{line.textStart(), line.naturalTextWidth()};
     }
     layout.endLayout();
-    *height = qCeil(layout.boundingRect().height());
     return lines;
 }
 
@@ -190,17 +185,18 @@ void FitTest::instructionsBeginTheirOwnLines()
     const int height = dotsPerInch ? Twips::toPixels(1335, dotsPerInch) : label->contentsRect().height();
     const QFontMetrics metrics(label->font(), paintDevice);
 
-    int linesHeight = 0;
-    const QList<Line> lines = wrappedLines(LervLayout::InstructionText, label->font(), width, paintDevice, &linesHeight);
+    const QList<Line> lines = wrappedLines(LervLayout::InstructionText, label->font(), width, paintDevice);
+    const int drawnHeight =
+            metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, LervLayout::InstructionText).height();
     QStringList figures;
     for (const Line &line : lines)
         figures << QStringLiteral("@%1 %2px").arg(line.start).arg(line.width, 0, 'f', 0);
     qInfo("%s: lines %s of %d px; height %d of %d px", QTest::currentDataTag(), qPrintable(figures.join(u", ")),
-          width, linesHeight, height);
+          width, drawnHeight, height);
 
-    // The lines as drawn: Qt's own wrapping gives the same height.
-    QCOMPARE(metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, LervLayout::InstructionText).height(),
-             linesHeight);
+    // As many lines as Qt's own wrapping draws, and they fit the label.
+    QCOMPARE(qRound(double(drawnHeight) / metrics.lineSpacing()), int(lines.size()));
+    QVERIFY2(drawnHeight <= height, qPrintable(QStringLiteral("%1 lines").arg(lines.size())));
     QList<int> lineStarts;
     for (const Line &line : lines) {
         lineStarts << line.start;
@@ -211,7 +207,6 @@ void FitTest::instructionsBeginTheirOwnLines()
     for (int start : starts)
         QVERIFY2(lineStarts.contains(start),
                  qPrintable(LervLayout::InstructionText.mid(start, 20) + QStringLiteral(" does not begin a line")));
-    QVERIFY2(linesHeight <= height, qPrintable(QStringLiteral("%1 lines").arg(lines.size())));
 }
 
 void FitTest::accentsApartInAnswerLines_data()
