@@ -12,7 +12,9 @@ run | test | bench) ;;
 *) echo "usage: $0 run|test|bench" >&2; exit 2 ;;
 esac
 
-packages=(cmake ninja-build g++ qt6-base-dev fonts-liberation2 fonts-dejavu-core xdg-utils file)
+# The program draws in DejaVu Sans (fonts-dejavu-core) and DejaVu Sans
+# Condensed (fonts-dejavu-extra): run-time needs, named in README.md.
+packages=(cmake ninja-build g++ qt6-base-dev fonts-dejavu-core fonts-dejavu-extra xdg-utils file)
 if [ "$mode" = test ]; then
     packages+=(
         xvfb xdotool x11-utils openbox imagemagick

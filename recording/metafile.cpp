@@ -608,10 +608,10 @@ void drawBitmap(QPainter &painter, const PlayState &state, const Metafile::Bitma
 
 QFont qtFont(const Metafile::Font &spec, qreal scaleY)
 {
-    // A face the application stands in for is named by its stand-in first:
-    // the font database then finds it without a failing search.
-    QFont font;
-    font.setFamilies(QFont::substitutes(spec.face) << spec.face);
+    // A face the application stands in for is named by its stand-in alone:
+    // the font database finds it without a search through fontconfig, which
+    // a face it lacks, or a second face to fall back on, would cost.
+    QFont font(QFont::substitute(spec.face));
     switch (spec.pitchAndFamily & 0xF0) {
     case 0x10: font.setStyleHint(QFont::Serif); break;
     case 0x20: font.setStyleHint(QFont::SansSerif); break;

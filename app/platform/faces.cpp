@@ -5,9 +5,9 @@
 namespace {
 
 // "MS Sans Serif" is named by the stored layout and by the recording's
-// picture. DejaVu Sans at the stored 9.75 points breaks the instruction text
-// before each instruction at 96, 120, 144 and 192 dpi and still fits the label
-// (bench/README.md has the lines); Liberation Sans, its metric twin, does not.
+// picture. In DejaVu Sans bold at the stored 9.75 points each of the four
+// instructions begins a line at 96, 120, 144 and 192 dpi, five lines that fit
+// the label; in Liberation Sans, narrower, they run into each other.
 constexpr QStringView StandIns[][2] = {{u"MS Sans Serif", u"DejaVu Sans"}};
 
 // What the learner reads letter by letter, the answer lines and the messages:
