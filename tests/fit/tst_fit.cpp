@@ -32,6 +32,7 @@ private slots:
     void captionsFitWhole_data();
     void captionsFitWhole();
     void messageAsWideAsItsCaption();
+    void facesNamedAsTheFontDatabaseKnowsThem();
     void largerDesktopFontCutsNoCaption(); // last: it changes the application's fonts
 
 private:
@@ -312,6 +313,21 @@ void FitTest::messageAsWideAsItsCaption()
     const int needs = title.horizontalAdvance(QStringLiteral("Varnok")) + 4 * title.height();
     qInfo("\"bien\": %d px wide; the caption needs %d px", width, needs);
     QVERIFY2(width >= needs, qPrintable(QString::number(width)));
+}
+
+// A face the font database lacks, or a second one to fall back on, costs a
+// search through fontconfig each time a font of it is made.
+void FitTest::facesNamedAsTheFontDatabaseKnowsThem()
+{
+    const QStringList known = QFontDatabase::families();
+    QStringList faces{QFont::substitute(QStringLiteral("MS Sans Serif"))}; // the recording's picture
+    for (const LayoutRow &row : LervLayout::Rows) {
+        const QStringList families = m_window->control(row.name)->font().families();
+        QCOMPARE(families.size(), 1);
+        faces << families;
+    }
+    for (const QString &face : faces)
+        QVERIFY2(known.contains(face, Qt::CaseInsensitive), qPrintable(face));
 }
 
 // A desktop that sets a larger, bold, wide font for the application and for
