@@ -366,5 +366,13 @@ void FitTest::largerDesktopFontCutsNoCaption()
     }
 }
 
-QTEST_MAIN(FitTest)
+// Not QTEST_MAIN: it sets Qt::AA_Use96Dpi, and fonts measured without a
+// widget would then ignore the screen's resolution, as the program does not.
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    FitTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_fit.moc"
