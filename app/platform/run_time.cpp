@@ -1,9 +1,9 @@
 #include "run_time.h"
 
+#include "faces.h"
 #include "program_icon.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QScreen>
 #include <cstdlib>
 
@@ -17,12 +17,7 @@ void setUpRunTime(const ProgramDescription &program)
     // Qt runs with no screen only while none is connected; then any image will do.
     const QScreen *screen = QGuiApplication::primaryScreen();
     QApplication::setWindowIcon(programIcon(screen ? screen->depth() : 32));
-    // The stored layout names the Windows face; this sans face, installed with
-    // the program's dependencies, has close metrics.
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
-    // Controls without a font of their own use the face and size the layout's
-    // places were made for: the captions then fit their buttons.
-    QApplication::setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    Faces::install();
 }
 
 void EndProgram()
