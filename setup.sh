@@ -1,28 +1,38 @@
 #!/usr/bin/env bash
 # Installs what is missing (Debian 12, as root), builds, then either starts the
 # program (./setup.sh run), runs the whole test suite (./setup.sh test: in the
-# normal build, in a sanitizer build, and the fuzz targets for a minute each)
-# or runs the benchmarks (./setup.sh bench).
+# normal build, in a sanitizer build, and the fuzz targets for a minute each),
+# runs the benchmarks (./setup.sh bench) or makes and checks the Debian
+# package (./setup.sh package).
 set -euo pipefail
 cd "$(dirname "$0")"
 
 mode=${1:-run}
 case "$mode" in
-run | test | bench) ;;
-*) echo "usage: $0 run|test|bench" >&2; exit 2 ;;
+run | test | bench | package) ;;
+*) echo "usage: $0 run|test|bench|package" >&2; exit 2 ;;
 esac
 
-packages=(cmake ninja-build g++ qt6-base-dev fonts-liberation2 fonts-dejavu-core xdg-utils file)
-# Qt's own texts, such as a field's context menu, in the user's language.
-packages+=(qt6-translations-l10n)
+# What the program needs at run time beyond its libraries: the lists that
+# package/CMakeLists.txt also makes the package depend on.
+run_time_packages() {
+    sed -n "s/^set($1 \\(.*\\))\$/\\1/p" package/CMakeLists.txt
+}
+read -ra fonts <<<"$(run_time_packages LERV_FONT_PACKAGES)"
+read -ra hand_over <<<"$(run_time_packages LERV_HAND_OVER_PACKAGES)"
+read -ra translations <<<"$(run_time_packages LERV_TRANSLATION_PACKAGES)"
+packages=(cmake ninja-build g++ qt6-base-dev "${fonts[@]}" "${hand_over[@]}" "${translations[@]}")
 if [ "$mode" = test ]; then
     packages+=(
         xvfb xdotool x11-utils openbox imagemagick
         libgsf-bin libwmf-bin sox
-        desktop-file-utils
+        desktop-file-utils appstream libqt6svg6
         clang libclang-rt-14-dev
         dbus at-spi2-core python3-pyatspi
     )
+fi
+if [ "$mode" = package ]; then
+    packages+=(dpkg-dev file lintian appstream desktop-file-utils)
 fi
 if [ "$mode" = bench ]; then
     packages+=(
@@ -45,12 +55,26 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build
+if [ "$mode" = package ]; then
+    # Built as Debian builds its packages: optimised, with dpkg's hardening
+    # flags (given on the command line: CMake reads the environment's flags
+    # only into a new build folder); only what the package holds.
+    flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
+    cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DLERV_BENCH=OFF \
+        -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" \
+        -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
+    cmake --build build-package --target Lerv4a manual_pages package_changelog
+    rm -f build-package/lerv4a_*.deb
+    (cd build-package && cpack)
+    exec package/check_package.sh build-package/lerv4a_*.deb
+fi
 
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 if [ "$mode" = run ]; then
+    cmake --build build --target Lerv4a
     exec build/app/Lerv4a
 fi
+cmake --build build
 if [ "$mode" = bench ]; then
     exec bench/run.sh build
 fi

@@ -96,8 +96,15 @@ public:
             while (last + 1 < s_pageCount && s_touched[last + 1])
                 ++last;
             *count += int(last - page + 1);
-            ranges += (ranges.empty() ? "" : ", ") + std::to_string(page)
-                      + (last > page ? "-" + std::to_string(last) : std::string());
+            // Appended piece by piece: GCC 12 misreads the temporaries of a
+            // chain of + as overlapping copies (-Wrestrict) in optimised builds.
+            if (!ranges.empty())
+                ranges += ", ";
+            ranges += std::to_string(page);
+            if (last > page) {
+                ranges += '-';
+                ranges += std::to_string(last);
+            }
             page = last;
         }
         return ranges;

@@ -17,7 +17,7 @@ fail() { echo "bench: $*" >&2; exit 1; }
 for tool in Xvfb valgrind gsf nm; do
     command -v "$tool" >/dev/null || fail "$tool not found; ./setup.sh bench installs what the benchmarks need"
 done
-for file in "$program" "$bench/minimal_window" "$bench/object_reading" "$bench/change_check" \
+for file in "$program" "$bench/minimal_window" "$bench/plain_controls" "$bench/object_reading" "$bench/change_check" \
     "$bench/side_by_side" "$bench/reader_versus_libgsf"; do
     [ -x "$file" ] || fail "$file is not built; ./setup.sh bench installs what it needs and builds it"
 done
@@ -42,6 +42,7 @@ instructions() { # pattern program args...
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", a / b}'; }
 
 echo "== Start-up: process start to the window shown and drawn, Xvfb without a window manager"
+echo "-- against an empty window (no text drawn)"
 # A display of our own: Xvfb picks a free number and writes it to fd 3.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
@@ -59,6 +60,10 @@ object_end=$(nm "$program" | awk '$3 == "lervRecordingObjectEnd" {print "0x" $1}
     || { cat "$work/startup.log" >&2; fail "the start-up benchmark failed"; }
 echo "  (the range: the built-in object's $((object_end - object_begin)) bytes; resident includes"
 echo "   neighbouring pages the kernel maps with each page read)"
+echo "-- against the same fifteen controls in plain Qt (no platform layer, no picture)"
+"$bench/side_by_side" --window --runs "$runs" --settle 300 \
+    -- "$program" -- "$bench/plain_controls" 2>"$work/startup.log" \
+    || { cat "$work/startup.log" >&2; fail "the start-up benchmark failed"; }
 kill "$xvfb_pid"
 xvfb_pid=
 

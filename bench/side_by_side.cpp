@@ -338,14 +338,20 @@ std::string nameOf(const std::vector<std::string> &command)
     const std::string &program = command.front();
     const size_t slash = program.rfind('/');
     std::string name = slash == std::string::npos ? program : program.substr(slash + 1);
-    for (size_t i = 1; i < command.size(); ++i)
-        name += ' ' + command[i];
+    // Appended piece by piece: GCC 12 misreads a temporary of + as an
+    // overlapping copy (-Wrestrict) in optimised builds.
+    for (size_t i = 1; i < command.size(); ++i) {
+        name += ' ';
+        name += command[i];
+    }
     std::string printable;
     for (const char c : name) {
-        if (static_cast<unsigned char>(c) < 0x20)
-            printable += "\\" + std::to_string(int(c));
-        else
+        if (static_cast<unsigned char>(c) < 0x20) {
+            printable += '\\';
+            printable += std::to_string(int(c));
+        } else {
             printable += c;
+        }
     }
     return printable;
 }

@@ -7,8 +7,11 @@ namespace LervLayout {
 const QStringView Caption = u"Dictées de R. Wendel, Studienrat, Lindenhof-Schule Talbach";
 const QSize ClientSize{10965, 7950};
 
-// Four instructions, one text: the runs of spaces push each instruction onto a
-// line of its own when the label wraps the text.
+// Four instructions, one text. Whether the runs of spaces push each
+// instruction onto a line of its own depends on the face's widths: in DejaVu
+// Sans, the platform's stand-in for the label's face, they do at 96 to 192
+// dpi, five lines in all; in Liberation Sans, narrower, the next instruction
+// begins at the end of the line before.
 const QString InstructionText =
         QStringLiteral("Diktate für Fortgeschrittene: Hören  --  Schreiben")
         + QString(53, u' ')

@@ -1,6 +1,6 @@
-// libFuzzer target: our metafile player, parsing a picture and playing it
-// onto a small image, text included (fonts need a QGuiApplication, made once
-// on the offscreen platform).
+// libFuzzer target: our metafile player, parsing a picture, playing it onto a
+// small image, text included, and placing its bitmaps (fonts need a
+// QGuiApplication, made once on the offscreen platform).
 
 #include "metafile.h"
 
@@ -32,5 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     image.fill(Qt::white);
     QPainter painter(&image);
     metafile->render(painter, QRectF(image.rect()));
+    // Where the bitmaps land, as the recording box asks for its focus frame.
+    (void)metafile->bitmapBounds(QRectF(image.rect()));
     return 0;
 }

@@ -608,7 +608,10 @@ void drawBitmap(QPainter &painter, const PlayState &state, const Metafile::Bitma
 
 QFont qtFont(const Metafile::Font &spec, qreal scaleY)
 {
-    QFont font(spec.face);
+    // A face the application stands in for is named by its stand-in alone:
+    // the font database finds it without a search through fontconfig, which
+    // a face it lacks, or a second face to fall back on, would cost.
+    QFont font(QFont::substitute(spec.face));
     switch (spec.pitchAndFamily & 0xF0) {
     case 0x10: font.setStyleHint(QFont::Serif); break;
     case 0x20: font.setStyleHint(QFont::SansSerif); break;
@@ -719,4 +722,25 @@ void Metafile::render(QPainter &painter, const QRectF &target) const
             drawText(painter, state, *text);
         }
     }
+}
+
+QRectF Metafile::bitmapBounds(const QRectF &target) const
+{
+    PlayState state;
+    state.target = target;
+    state.extent = m_logicalSize;
+    QRectF bounds;
+    for (const Command &command : m_commands) {
+        if (const auto *origin = std::get_if<WindowOrigin>(&command)) {
+            state.origin = origin->origin;
+        } else if (const auto *extent = std::get_if<WindowExtent>(&command)) {
+            state.extent = extent->extent;
+        } else if (const auto *bitmap = std::get_if<Bitmap>(&command)) {
+            const QRect &logical = bitmap->target;
+            bounds |= QRectF(state.map(logical.topLeft()),
+                             state.map(QPointF(logical.x() + logical.width(), logical.y() + logical.height())))
+                              .normalized();
+        }
+    }
+    return bounds;
 }

@@ -33,6 +33,10 @@ public:
     // combined with what the painter's device already holds.
     void render(QPainter &painter, const QRectF &target) const;
 
+    // Where render() puts the picture's bitmaps: the rectangle round all of
+    // them, empty when it holds none.
+    QRectF bitmapBounds(const QRectF &target) const;
+
     struct Font
     {
         int height = 0; // positive: cell height; negative: character height

@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QtMath>
 
 namespace {
 
@@ -34,19 +36,31 @@ RecordingContainer::RecordingContainer(QByteArrayView storedObject, QWidget *par
 void RecordingContainer::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    // The picture's label is black on transparent: the box keeps the light
+    // colours of the style's own scheme, whatever the desktop's scheme.
+    const QPalette light = style()->standardPalette();
+    painter.fillRect(rect(), light.color(QPalette::Window));
+    // At its stored size: the label keeps the height it was drawn with.
+    // What lies below the box is cut off with the box.
+    const QRectF picture(0, 0, m_pictureSize.width() * logicalDpiX() / HundredthsOfMillimetrePerInch,
+                         m_pictureSize.height() * logicalDpiY() / HundredthsOfMillimetrePerInch);
     if (m_picture) {
-        // At its stored size: the label keeps the height it was drawn with.
-        // What lies below the box is cut off with the box.
-        const QSizeF size(m_pictureSize.width() * logicalDpiX() / HundredthsOfMillimetrePerInch,
-                          m_pictureSize.height() * logicalDpiY() / HundredthsOfMillimetrePerInch);
         painter.save();
-        m_picture->render(painter, QRectF(QPointF(0, 0), size));
+        m_picture->render(painter, picture);
         painter.restore();
     }
     if (hasFocus()) {
-        painter.setPen(QPen(palette().color(QPalette::WindowText), 0, Qt::DotLine));
+        // Round the box down to the icon's lower edge: the label below it,
+        // cut off by the box's own lower edge, stays clear of the dots.
+        QRect frame = rect().adjusted(0, 0, -1, -1);
+        if (m_picture) {
+            const QRectF icon = m_picture->bitmapBounds(picture);
+            if (!icon.isEmpty())
+                frame.setHeight(qMin(frame.height(), qFloor(icon.bottom())));
+        }
+        painter.setPen(QPen(light.color(QPalette::WindowText), 0, Qt::DotLine));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        painter.drawRect(frame);
     }
 }
 

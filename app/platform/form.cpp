@@ -1,5 +1,6 @@
 #include "form.h"
 
+#include "faces.h"
 #include "message.h"
 #include "recording_container.h"
 #include "twips.h"
@@ -16,14 +17,6 @@
 #include <vector>
 
 namespace {
-
-QFont labelFont(const LabelFont &spec)
-{
-    QFont font{spec.face.toString()};
-    font.setPointSizeF(spec.pointSize);
-    font.setWeight(QFont::Weight(spec.weight));
-    return font;
-}
 
 // A one-line field holds no line break: of text inserted in one go (a paste,
 // a drop) it keeps what comes before the first one, and the text after the
@@ -104,7 +97,7 @@ QWidget *createLabel(const LayoutRow &row, QWidget *parent)
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setFocusPolicy(Qt::NoFocus);
     if (row.font) {
-        label->setFont(labelFont(*row.font));
+        label->setFont(Faces::font(row.font->face, row.font->pointSize, row.font->weight));
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, row.font->text);
         palette.setColor(QPalette::Window, row.font->background);
@@ -137,6 +130,10 @@ Form::Form(std::span<const LayoutRow> layout, QSize clientSizeInTwips, QStringVi
     for (const LayoutRow &row : layout) {
         QWidget *control = createControl(row);
         control->setObjectName(row.name.toString());
+        // Set on the control, so that no font of the desktop's for its class
+        // replaces it: the captions fit their places in this font.
+        if (!row.font)
+            control->setFont(Faces::defaultFont(row.controlClass));
         control->setGeometry(Twips::toPixels(row.left, row.top, row.width, row.height, dpi));
     }
     setFocusOrder(layout);

@@ -1,7 +1,25 @@
 #include "message.h"
 
 #include <QCoreApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
+
+namespace {
+
+// The window manager sets a caption in its title bar beside the window's icon
+// and its buttons; QMessageBox leaves too little room for them, so that a
+// short message got no caption at all. Room for four squares as high as a
+// title bar, taken as one and a half lines of the title font.
+int widthForCaption(const QString &caption)
+{
+    const QFontMetrics title(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+    return title.horizontalAdvance(caption) + 4 * title.height() * 3 / 2;
+}
+
+} // namespace
 
 void ShowMessage(const QString &text)
 {
@@ -13,5 +31,9 @@ void ShowMessage(const QString &text)
     box.setStandardButtons(QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
+    // The box takes the width of its layout, this row included.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(widthForCaption(box.windowTitle()), 0, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
 }

@@ -4,12 +4,13 @@
 
 // What the program tells the window run time about itself.
 struct ProgramDescription {
-    QStringView title;   // caption of every message, and the product name
+    QStringView title;     // caption of every message, and the product name
     QStringView version;
+    QStringView desktopId; // the menu entry's file name without ".desktop"
 };
 
-// Sets up the running application: its title and version, the program icon,
-// and the faces that stand in for the stored fonts.
+// Sets up the running application: its title, version and menu entry, the
+// program icon, and the faces that stand in for the stored fonts.
 void setUpRunTime(const ProgramDescription &program);
 
 // Ends the process at once: no further event is handled and no handler runs.

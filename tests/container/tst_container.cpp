@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -76,6 +78,7 @@ private slots:
     void lastInFocusOrder();
     void pictureInTheBox();
     void focusShownDotted();
+    void labelReadsInADarkScheme();
     void unreadableObjectStaysEmpty();
 
 private:
@@ -338,23 +341,71 @@ void ContainerTest::focusShownDotted()
     window.start();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     RecordingContainer *container = recordingContainer(window);
-    const QColor ink = container->palette().color(QPalette::WindowText);
-
-    // The right edge of the box, where the picture draws nothing: every
-    // second pixel in the ink while the box has the focus, none without.
-    const auto inkedOnRightEdge = [&] {
-        const QImage box = container->grab().toImage();
-        int inked = 0;
-        for (int y = 0; y < box.height(); ++y)
-            inked += box.pixelColor(box.width() - 1, y) == ink;
-        return std::pair(inked, box.height());
-    };
+    const auto grab = [&] { return container->grab().toImage().convertToFormat(QImage::Format_RGB32); };
     QVERIFY(!container->hasFocus());
-    QCOMPARE(inkedOnRightEdge().first, 0);
+    const QImage unfocused = grab();
     container->setFocus();
     QVERIFY(container->hasFocus());
-    const auto [inked, height] = inkedOnRightEdge();
-    QVERIFY2(inked >= height / 3 && inked <= height * 2 / 3, qPrintable(QString::number(inked)));
+    const QImage focused = grab();
+
+    // Dots on the right edge, where the picture draws nothing, down to the
+    // icon's lower edge; the label's rows, from y 33 on, stay as they were.
+    constexpr int labelTop = 33;
+    int dotted = 0;
+    for (int y = 0; y < labelTop; ++y)
+        dotted += focused.pixel(focused.width() - 1, y) != unfocused.pixel(focused.width() - 1, y);
+    QVERIFY2(dotted >= labelTop / 4 && dotted <= labelTop * 2 / 3, qPrintable(QString::number(dotted)));
+    QCOMPARE(focused.copy(0, labelTop, focused.width(), focused.height() - labelTop),
+             unfocused.copy(0, labelTop, focused.width(), focused.height() - labelTop));
+}
+
+// WCAG's contrast ratio of two colours, 1 to 21.
+double contrast(QColor a, QColor b)
+{
+    const auto luminance = [](QColor c) {
+        const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+void ContainerTest::labelReadsInADarkScheme()
+{
+    const QPalette before = QApplication::palette();
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+    QPalette dark = before;
+    dark.setColor(QPalette::Window, QColor(45, 45, 45));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    dark.setColor(QPalette::Button, QColor(53, 53, 53));
+    dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    QApplication::setPalette(dark);
+
+    Lerv window;
+    window.start();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    RecordingContainer *container = recordingContainer(window);
+    container->setFocus();
+    const QImage box = container->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    // The label's rows: its letters against the colour most of them show.
+    QHash<QRgb, int> counts;
+    QColor ink = Qt::white;
+    for (int y = 33; y < box.height(); ++y) {
+        for (int x = 0; x < 60; ++x) {
+            const QColor colour = box.pixelColor(x, y);
+            ++counts[colour.rgb()];
+            if (colour.lightness() < ink.lightness())
+                ink = colour;
+        }
+    }
+    const QList<QRgb> colours = counts.keys();
+    const QColor ground = QColor::fromRgb(
+            *std::ranges::max_element(colours, {}, [&](QRgb colour) { return counts.value(colour); }));
+    const double ratio = contrast(ink, ground);
+    QVERIFY2(ratio >= 7, qPrintable(QStringLiteral("%1 on %2: %3:1").arg(ink.name(), ground.name()).arg(ratio)));
 }
 
 void ContainerTest::unreadableObjectStaysEmpty()

@@ -75,6 +75,7 @@ shoot bien
 xdotool key Return
 message_gone
 shoot after-bien
+window_picture after-bien "$out/window.png"
 [ "$(line_ink after-bien 7)" -gt 100 ] || fail "line 7 lost its text"
 pass "sentence 7 typed key by key shows the \"Varnok\" message, Enter dismisses it"
 

@@ -58,6 +58,15 @@ expect_ended() {
     app_pid=
 }
 
+# The window with its frame, cut from a shot: the picture that the README
+# and the software-centre metadata show.
+window_picture() { # shot output
+    local left right top bottom
+    read -r left right top bottom <<<"$(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')"
+    convert "$out/$1.png" -crop "$((ww + left + right))x$((wh + top + bottom))+$((wx - left))+$((wy - top))" \
+        +repage "$2"
+}
+
 # Pixel place of a point given in the window's client area, and clicks there.
 at() { echo $((wx + $1)) $((wy + $2)); }
 click() { read -r x y <<<"$(at "$1" "$2")"; xdotool mousemove "$x" "$y" click 1; sleep 0.2; }

@@ -253,8 +253,9 @@ private:
 
 void MetafileTest::initTestCase()
 {
-    // As the application does: the picture's font is drawn with a metric twin.
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    // libwmf draws the picture's face in Nimbus Sans (fonts-urw-base35, which
+    // libwmf needs); drawn in the same face, the comparison weighs the players.
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Nimbus Sans"));
     m_picture = recordingPictureMetafile();
     QString error;
     m_metafile = Metafile::parse(m_picture, &error);

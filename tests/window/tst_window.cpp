@@ -329,7 +329,7 @@ void WindowTest::instructionLabelLook()
     auto *label = qobject_cast<QLabel *>(m_window->control(u"Label1"));
     QVERIFY(label->wordWrap());
     QCOMPARE(label->textFormat(), Qt::PlainText);
-    QCOMPARE(QFontInfo(label->font()).family(), u"Liberation Sans"_qs);
+    QCOMPARE(QFontInfo(label->font()).family(), u"DejaVu Sans"_qs);
     QCOMPARE(QFontInfo(label->font()).pixelSize(), 13);
     QVERIFY(label->font().bold());
 
