@@ -20,13 +20,15 @@ run_time_packages() {
 }
 read -ra fonts <<<"$(run_time_packages LERV_FONT_PACKAGES)"
 read -ra hand_over <<<"$(run_time_packages LERV_HAND_OVER_PACKAGES)"
-packages=(cmake ninja-build g++ qt6-base-dev "${fonts[@]}" "${hand_over[@]}")
+read -ra translations <<<"$(run_time_packages LERV_TRANSLATION_PACKAGES)"
+packages=(cmake ninja-build g++ qt6-base-dev "${fonts[@]}" "${hand_over[@]}" "${translations[@]}")
 if [ "$mode" = test ]; then
     packages+=(
         xvfb xdotool x11-utils openbox imagemagick
         libgsf-bin libwmf-bin sox
         desktop-file-utils appstream libqt6svg6
         clang libclang-rt-14-dev
+        dbus at-spi2-core python3-pyatspi
     )
 fi
 if [ "$mode" = package ]; then

@@ -1,5 +1,6 @@
 #include "lerv.h"
 
+#include "accessible_texts.h"
 #include "layout.h"
 #include "message.h"
 #include "model_sentences.h"
@@ -18,6 +19,15 @@ Lerv::Lerv()
     connect(commandButton(u"Command5"), &QPushButton::clicked, this, &Lerv::Command5_Click);
     connect(commandButton(u"Command1"), &QPushButton::clicked, this, &Lerv::Command1_Click);
     connect(commandButton(u"Command2"), &QPushButton::clicked, this, &Lerv::Command2_Click);
+
+    setAccessibleDescription(LervAccessibleTexts::WindowDescription);
+    for (int n = 1; n <= AnswerLineCount; ++n) {
+        QLineEdit *field = textBox(AnswerLine{n}.fieldName());
+        field->setAccessibleName(LervAccessibleTexts::lineName(n));
+        field->setAccessibleDescription(LervAccessibleTexts::lineDescription(n));
+    }
+    control(u"OLE1")->setAccessibleName(LervAccessibleTexts::RecordingName);
+    control(u"OLE1")->setAccessibleDescription(LervAccessibleTexts::RecordingDescription);
 }
 
 void Lerv::load()

@@ -1,5 +1,7 @@
 #include "recording_container.h"
 
+#include "recording_container_accessible.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,6 +19,7 @@ RecordingContainer::RecordingContainer(QByteArrayView storedObject, QWidget *par
     , m_object(storedObject)
 {
     setFocusPolicy(Qt::StrongFocus);
+    installRecordingContainerAccessibility();
     // The picture is read once, here, so that it is there from the first
     // paint on; the packaged file only when it is handed over.
     QString error;

@@ -33,6 +33,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    friend class RecordingContainerAccessible; // its press action activates
     void activate();
     void handOverFinished(HandOver::Outcome outcome, const QString &error);
 

@@ -5,27 +5,77 @@
 #include "recording_container.h"
 #include "twips.h"
 
+#include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QValidator>
 #include <algorithm>
 #include <limits>
 #include <vector>
 
 namespace {
 
+// A one-line field holds no line break: of text inserted in one go (a paste,
+// a drop) it keeps what comes before the first one, and the text after the
+// caret stays. The field's text changes once, to the cut text.
+class OneLineText : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString &text, int &caret) const override
+    {
+        static const QRegularExpression lineBreak(QStringLiteral("[\\r\\n\\x{2028}\\x{2029}]"));
+        const qsizetype cut = text.indexOf(lineBreak);
+        if (cut >= 0) {
+            // What was inserted ends at the caret; a text set whole leaves the
+            // caret at its end.
+            const qsizetype end = caret > cut ? caret : text.size();
+            text.remove(cut, end - cut);
+            caret = int(cut);
+        }
+        return Acceptable;
+    }
+};
+
+// The one-line field of a TextBox. Alt with a letter is a command key, not
+// text: it types nothing and goes on to the window. AltGr (its own modifier
+// under X, Ctrl+Alt under Windows) still types.
+class TextBox : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const Qt::KeyboardModifiers modifiers = event->modifiers();
+        if ((modifiers & Qt::AltModifier) && !(modifiers & Qt::ControlModifier) && !event->text().isEmpty()
+            && event->text().at(0).isPrint()) {
+            event->ignore();
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+    }
+};
+
 QWidget *createTextBox(const LayoutRow &row, QWidget *parent)
 {
-    auto *field = new QLineEdit(row.text.toString(), parent);
+    auto *field = new TextBox(row.text.toString(), parent);
     field->setMaxLength(std::numeric_limits<int>::max() / 2); // no limit of its own
+    field->setValidator(new OneLineText(field));
     return field;
 }
 
 QWidget *createCommandButton(const LayoutRow &row, QWidget *parent)
 {
     auto *button = new QPushButton(row.text.toString(), parent);
-    // No button is the window's default: Enter in a field presses nothing.
-    button->setAutoDefault(false);
+    // Enter presses the button that has the focus. The window has no default
+    // button: Enter in a field presses nothing.
+    button->setAutoDefault(true);
     button->setDefault(false);
     return button;
 }
@@ -57,10 +107,19 @@ QWidget *createLabel(const LayoutRow &row, QWidget *parent)
     return label;
 }
 
+// Screen readers meet the form as a window (a frame), not as a filler.
+QAccessibleInterface *accessibleForm(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(Form::staticMetaObject.className()))
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
+}
+
 } // namespace
 
 Form::Form(std::span<const LayoutRow> layout, QSize clientSizeInTwips, QStringView caption)
 {
+    QAccessible::installFactory(accessibleForm);
     setWindowTitle(caption.toString());
     const double dpi = logicalDpiX();
     resize(Twips::toPixels(clientSizeInTwips.width(), dpi),

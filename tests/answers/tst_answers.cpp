@@ -1,3 +1,4 @@
+#include "../support/end_guard.h"
 #include "../support/message_watcher.h"
 #include "../support/typing.h"
 #include "identity.h"
@@ -9,10 +10,6 @@
 #include <QPushButton>
 #include <QtTest>
 
-// "Ende" ends the process with status 0; a test that presses it by mistake
-// must not pass for a finished run.
-static bool s_finished = false;
-
 // The answer checks and the three commands, driven as a learner drives them:
 // key by key, by paste and undo, and by button clicks; every message is read
 // and dismissed through the real modal window.
@@ -22,7 +19,7 @@ class AnswersTest : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase() { s_finished = true; }
+    void cleanupTestCase() { EndGuard::disarm(); }
     void init();
     void cleanup();
 
@@ -32,6 +29,8 @@ private slots:
     void oneDifferenceShowsNothing_data();
     void oneDifferenceShowsNothing();
     void anotherLinesSentenceShowsNothing();
+    void pasteKeepsTheTextBeforeTheFirstLineBreak_data();
+    void pasteKeepsTheTextBeforeTheFirstLineBreak();
     void lastOfNineLinesShowsOnlyItsOwnMessage();
     void clearEmptiesEveryLineWithoutMessage_data();
     void clearEmptiesEveryLineWithoutMessage();
@@ -52,20 +51,18 @@ private:
 void AnswersTest::initTestCase()
 {
     setUpRunTime(Varnok);
-    std::atexit([] {
-        if (!s_finished) {
-            std::fputs("the program ended in the middle of the tests\n", stderr);
-            std::_Exit(3);
-        }
-    });
+    EndGuard::arm();
 }
 
 void AnswersTest::init()
 {
+    // Watching from before the window exists: a message during Load is read
+    // and dismissed, and start() returns.
+    m_messages = std::make_unique<MessageWatcher>();
     m_window = std::make_unique<Lerv>();
     m_window->start();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    m_messages = std::make_unique<MessageWatcher>();
+    QCOMPARE(m_messages->texts(), QStringList());
 }
 
 void AnswersTest::cleanup()
@@ -196,6 +193,47 @@ void AnswersTest::anotherLinesSentenceShowsNothing()
                 paste(line, sentence(other));
     QTest::qWait(10);
     QCOMPARE(m_messages->texts(), QStringList());
+}
+
+void AnswersTest::pasteKeepsTheTextBeforeTheFirstLineBreak_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("after");
+    const QString first = sentence(1);
+    for (const auto &[name, lineBreak] : {std::pair{"LF", u"\n"_qs}, {"CR", u"\r"_qs}, {"CR LF", u"\r\n"_qs},
+                                          {"line separator", u"\u2028"_qs}, {"paragraph separator", u"\u2029"_qs}})
+        QTest::addRow("sentence and %s", name) << QString() << 0 << first + lineBreak << first;
+    QTest::newRow("sentence, LF and the next sentence")
+            << QString() << 0 << first + u"\n"_qs + sentence(2) << first;
+    QTest::newRow("sentence, LF and the same sentence")
+            << QString() << 0 << first + u"\n"_qs + first << first;
+    // The text after the caret stays where it was.
+    QTest::newRow("missing words and LF in the middle of the line")
+            << first.left(6) + first.mid(12) << 6 << first.mid(6, 6) + u"\nIl ne"_qs << first;
+    QTest::newRow("missing full stop and LF at the end of the line")
+            << first.chopped(1) << int(first.size() - 1) << u".\u2029."_qs << first;
+}
+
+// Sentence 1 with a line break pasted into line 1 reads as sentence 1: one
+// Change, then "bien".
+void AnswersTest::pasteKeepsTheTextBeforeTheFirstLineBreak()
+{
+    QFETCH(QString, before);
+    QFETCH(int, caret);
+    QFETCH(QString, pasted);
+    QFETCH(QString, after);
+    field(1)->setText(before);
+    field(1)->setFocus();
+    field(1)->setCursorPosition(caret);
+    QSignalSpy changes(field(1), &QLineEdit::textChanged);
+    QGuiApplication::clipboard()->setText(pasted);
+    QTest::keyClick(field(1), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(field(1)->text(), after);
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(changes.first().first().toString(), after);
+    QTRY_COMPARE(m_messages->texts(), QStringList{u"bien"_qs});
 }
 
 void AnswersTest::lastOfNineLinesShowsOnlyItsOwnMessage()

@@ -4,9 +4,11 @@
 #include "message.h"
 #include "recording_container.h"
 #include "stored_object.h"
+#include "../support/end_guard.h"
 #include "../support/message_watcher.h"
 #include "test_desktop.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -62,10 +64,12 @@ class ContainerTest : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase() { EndGuard::disarm(); }
     void init();
 
     void doubleClickHandsOverTheRecording();
     void singleClickHandsNothing();
+    void pressActionHandsOverTheRecording();
     void eachDoubleClickHandsOverAnew();
     void keysWhileFocused_data();
     void keysWhileFocused();
@@ -84,6 +88,7 @@ private:
 void ContainerTest::initTestCase()
 {
     setUpRunTime(Varnok);
+    EndGuard::arm();
     m_recording = recordingFile();
 }
 
@@ -110,6 +115,20 @@ void ContainerTest::doubleClickHandsOverTheRecording()
     line->setFocus();
     QTest::keyClicks(line, QStringLiteral("Le soir"));
     QCOMPARE(line->text(), QStringLiteral("Le soir"));
+}
+
+// Screen readers press the box through its accessible action.
+void ContainerTest::pressActionHandsOverTheRecording()
+{
+    Lerv window;
+    window.start();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QAccessibleInterface *box = QAccessible::queryAccessibleInterface(recordingContainer(window));
+    QVERIFY(box->actionInterface());
+    box->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE_WITH_TIMEOUT(desktop->receivedCount(), 1, 20'000);
+    QCOMPARE(desktop->received(0), m_recording);
+    QCOMPARE(QFileInfo(desktop->receivedPaths().at(0)).fileName(), QStringLiteral("Lerv6.wav"));
 }
 
 void ContainerTest::singleClickHandsNothing()

@@ -1,8 +1,11 @@
+#include "../support/end_guard.h"
 #include "../support/message_watcher.h"
 #include "identity.h"
 #include "layout.h"
 #include "lerv.h"
+#include "model_sentences.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +18,7 @@ class WindowTest : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase() { EndGuard::disarm(); }
     void init();
     void cleanup();
 
@@ -24,18 +28,24 @@ private slots:
     void startShowsEmptyLinesAndNoMessage();
     void focusOrder_data();
     void focusOrder();
-    void enterAndEscapePressNothing();
-    void altLettersPressNothing();
+    void enterAndEscapeInAFieldPressNothing();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
+    void altLettersTypeAndPressNothing();
+    void altGrCombinationsType_data();
+    void altGrCombinationsType();
     void longTextStaysOnOneLine();
     void instructionText();
     void storedTextsFitTheCodePage();
     void instructionLabelLook();
     void buttonCaptions();
     void labelClickKeepsFocus();
+    void screenReadersNameEveryControl();
     void resizingKeepsPlaces();
 
 private:
     QLineEdit *field(int line) const { return m_window->textBox(QStringLiteral("Text%1").arg(line)); }
+    QStringList lines() const;
 
     std::unique_ptr<Lerv> m_window;
     QStringList m_messagesDuringStart;
@@ -44,6 +54,7 @@ private:
 void WindowTest::initTestCase()
 {
     setUpRunTime(Varnok);
+    EndGuard::arm();
     QCOMPARE(QGuiApplication::primaryScreen()->logicalDotsPerInchX(), 96.0);
 }
 
@@ -134,27 +145,144 @@ void WindowTest::focusOrder()
     QCOMPARE(visited, stops);
 }
 
-void WindowTest::enterAndEscapePressNothing()
+QStringList WindowTest::lines() const
 {
-    QSignalSpy pressed5(m_window->commandButton(u"Command5"), &QPushButton::clicked);
-    QSignalSpy pressed1(m_window->commandButton(u"Command1"), &QPushButton::clicked);
+    QStringList texts;
+    for (int n = 1; n <= 9; ++n)
+        texts << field(n)->text();
+    return texts;
+}
+
+// Watches everything a stray key could set off: the three buttons, the nine
+// lines' Change and any message.
+class Bystanders
+{
+public:
+    explicit Bystanders(const Lerv &window)
+    {
+        for (QStringView name : {u"Command5", u"Command1", u"Command2"})
+            watch(window.commandButton(name), &QPushButton::clicked);
+        for (int n = 1; n <= 9; ++n)
+            watch(window.textBox(QStringLiteral("Text%1").arg(n)), &QLineEdit::textChanged);
+    }
+
+    // Which buttons were pressed and which lines changed.
+    QStringList stirred() const
+    {
+        QStringList names;
+        for (const auto &[name, spy] : m_spies)
+            if (!spy->isEmpty())
+                names << name;
+        names << messages.texts();
+        return names;
+    }
+
+    MessageWatcher messages;
+
+private:
+    template <typename Control, typename Signal>
+    void watch(Control *control, Signal signal)
+    {
+        m_spies.emplace_back(control->objectName(), std::make_unique<QSignalSpy>(control, signal));
+    }
+
+    std::vector<std::pair<QString, std::unique_ptr<QSignalSpy>>> m_spies;
+};
+
+// Keys that may act late (an access key clicks its button about 100 ms after
+// the key) get time to do so.
+constexpr int LateKeyMs = 300;
+
+void WindowTest::enterAndEscapeInAFieldPressNothing()
+{
     QTest::keyClicks(field(1), u"Loin"_qs);
+    // A button that had the focus is not left as the default.
+    QTest::keyClick(m_window->windowHandle(), Qt::Key_Tab);
+    QTest::keyClick(m_window->windowHandle(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), field(1));
+    Bystanders bystanders(*m_window);
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
-        QTest::keyClick(field(1), key);
+        QTest::keyClick(m_window->windowHandle(), key);
+    QTest::qWait(LateKeyMs);
+    QCOMPARE(bystanders.stirred(), QStringList());
     QCOMPARE(field(1)->text(), u"Loin"_qs);
-    QCOMPARE(pressed5.count() + pressed1.count(), 0);
     QCOMPARE(QApplication::focusWidget(), field(1));
     QVERIFY(m_window->isVisible());
 }
 
-void WindowTest::altLettersPressNothing()
+void WindowTest::enterPressesTheFocusedButton_data()
 {
-    QSignalSpy pressed5(m_window->commandButton(u"Command5"), &QPushButton::clicked);
-    QSignalSpy pressed1(m_window->commandButton(u"Command1"), &QPushButton::clicked);
-    for (char letter = 'A'; letter <= 'Z'; ++letter)
-        QTest::keyClick(field(1), Qt::Key(Qt::Key_A + (letter - 'A')), Qt::AltModifier);
-    QCOMPARE(pressed5.count() + pressed1.count(), 0);
+    // "Ende" ends the process; the end-to-end test presses it with Enter.
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<QStringList>("stirred");
+    const QStringList cleared{u"Command1"_qs, u"Text1"_qs};
+    const QStringList solution{u"Command5"_qs, SolutionText.toString()};
+    QTest::newRow("Return on Löschen") << u"Command1"_qs << Qt::Key_Return << cleared;
+    QTest::newRow("Enter on Löschen") << u"Command1"_qs << Qt::Key_Enter << cleared;
+    QTest::newRow("Space on Löschen") << u"Command1"_qs << Qt::Key_Space << cleared;
+    QTest::newRow("Return on Lösung dictée") << u"Command5"_qs << Qt::Key_Return << solution;
+    QTest::newRow("Escape on Löschen") << u"Command1"_qs << Qt::Key_Escape << QStringList();
+}
+
+void WindowTest::enterPressesTheFocusedButton()
+{
+    QFETCH(QString, button);
+    QFETCH(Qt::Key, key);
+    QFETCH(QStringList, stirred);
+    QTest::keyClicks(field(1), u"Loin"_qs);
+    m_window->commandButton(button)->setFocus();
+    Bystanders bystanders(*m_window);
+    QTest::keyClick(m_window->windowHandle(), key);
+    QTest::qWait(LateKeyMs);
+    QCOMPARE(bystanders.stirred(), stirred);
+    QCOMPARE(m_window->focusWidget(), m_window->commandButton(button));
+}
+
+void WindowTest::altLettersTypeAndPressNothing()
+{
+    for (int n = 1; n <= 9; ++n)
+        field(n)->setText(QStringLiteral("Zeile %1").arg(n));
+    const QStringList before = lines();
+    field(1)->setFocus();
+    Bystanders bystanders(*m_window);
+    for (int key = Qt::Key_A; key <= Qt::Key_Z; ++key) {
+        for (Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::AltModifier), Qt::AltModifier | Qt::ShiftModifier})
+            QTest::keyClick(m_window->windowHandle(), Qt::Key(key), modifiers);
+    }
+    for (int key = Qt::Key_0; key <= Qt::Key_9; ++key)
+        QTest::keyClick(m_window->windowHandle(), Qt::Key(key), Qt::AltModifier);
+    QTest::qWait(LateKeyMs);
+    QCOMPARE(bystanders.stirred(), QStringList());
+    QCOMPARE(lines(), before);
     QCOMPARE(QApplication::focusWidget(), field(1));
+    QVERIFY(m_window->isVisible());
+}
+
+void WindowTest::altGrCombinationsType_data()
+{
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<QString>("text");
+    // A German layout: AltGr is its own modifier under X ...
+    QTest::newRow("AltGr+Q") << Qt::KeyboardModifiers(Qt::GroupSwitchModifier) << Qt::Key_At << u"@"_qs;
+    QTest::newRow("AltGr+E") << Qt::KeyboardModifiers(Qt::GroupSwitchModifier) << Qt::Key(0x20ac) << u"€"_qs;
+    QTest::newRow("AltGr+7") << Qt::KeyboardModifiers(Qt::GroupSwitchModifier) << Qt::Key_BraceLeft << u"{"_qs;
+    QTest::newRow("AltGr+ß") << Qt::KeyboardModifiers(Qt::GroupSwitchModifier) << Qt::Key_Backslash << u"\\"_qs;
+    QTest::newRow("AltGr++") << Qt::KeyboardModifiers(Qt::GroupSwitchModifier) << Qt::Key_AsciiTilde << u"~"_qs;
+    // ... and Ctrl+Alt where the system reports it so.
+    QTest::newRow("Ctrl+Alt+Q") << (Qt::ControlModifier | Qt::AltModifier) << Qt::Key_At << u"@"_qs;
+}
+
+void WindowTest::altGrCombinationsType()
+{
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(Qt::Key, key);
+    QFETCH(QString, text);
+    QTest::keyClicks(field(2), u"Loin"_qs);
+    QTest::sendKeyEvent(QTest::Press, field(2), key, text, modifiers);
+    QTest::sendKeyEvent(QTest::Release, field(2), key, text, modifiers);
+    QCOMPARE(field(2)->text(), u"Loin"_qs + text);
 }
 
 void WindowTest::longTextStaysOnOneLine()
@@ -223,7 +351,6 @@ void WindowTest::buttonCaptions()
         QPushButton *button = m_window->commandButton(name);
         QCOMPARE(button->text(), caption);
         QVERIFY(!button->isDefault());
-        QVERIFY(!button->autoDefault());
         QVERIFY(button->shortcut().isEmpty());
         // The whole caption fits inside the button's frame.
         QVERIFY2(button->fontMetrics().horizontalAdvance(caption) <= button->width() - 4, qPrintable(caption));
@@ -238,6 +365,43 @@ void WindowTest::labelClickKeepsFocus()
     for (QStringView name : {u"Label1", u"Label2"})
         QTest::mouseClick(m_window->control(name), Qt::LeftButton);
     QCOMPARE(QApplication::focusWidget(), before);
+}
+
+void WindowTest::screenReadersNameEveryControl()
+{
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(m_window.get());
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), m_window->windowTitle());
+    QVERIFY(window->text(QAccessible::Description).startsWith(u"Französisches Diktat: "_qs));
+
+    // Every control a screen reader meets in the window, by name, role and description.
+    QStringList controls;
+    for (int i = 0; i < window->childCount(); ++i) {
+        QAccessibleInterface *control = window->child(i);
+        controls << QStringLiteral("%1 | %2 | %3")
+                            .arg(control->text(QAccessible::Name))
+                            .arg(control->role())
+                            .arg(control->text(QAccessible::Description));
+    }
+    QStringList expected;
+    const auto row = [](const QString &name, QAccessible::Role role, const QString &description) {
+        return QStringLiteral("%1 | %2 | %3").arg(name).arg(role).arg(description);
+    };
+    expected << row(u"Lösung dictée"_qs, QAccessible::Button, {});
+    for (int n = 9; n >= 2; --n)
+        expected << row(QStringLiteral("Zeile %1").arg(n), QAccessible::EditableText,
+                        QStringLiteral("Satz %1 des Diktats").arg(n));
+    expected << row(u"Ende"_qs, QAccessible::Button, {}) << row(u"Löschen"_qs, QAccessible::Button, {})
+             << row(u"Zeile 1"_qs, QAccessible::EditableText, u"Satz 1 des Diktats"_qs)
+             << row(u"Aufnahme Lerv6.wav"_qs, QAccessible::Button,
+                    u"Spielt das Diktat ab, wie ein Doppelklick, die Eingabe- oder die Leertaste."_qs)
+             << row(u"Lerv1"_qs, QAccessible::StaticText, {})
+             << row(LervLayout::InstructionText, QAccessible::StaticText, {});
+    QCOMPARE(controls, expected);
+
+    QAccessibleInterface *recording = QAccessible::queryAccessibleInterface(m_window->control(u"OLE1"));
+    QVERIFY(recording->actionInterface());
+    QCOMPARE(recording->actionInterface()->actionNames().value(0), QAccessibleActionInterface::pressAction());
 }
 
 void WindowTest::resizingKeepsPlaces()
