@@ -4,12 +4,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace {
-
-constexpr double HundredthsOfMillimetrePerInch = 2540.0;
-
-} // namespace
-
 RecordingContainer::RecordingContainer(QByteArrayView storedObject, QWidget *parent)
     : QWidget(parent)
     , m_object(storedObject)
@@ -34,8 +28,7 @@ void RecordingContainer::paintEvent(QPaintEvent *)
     if (m_picture) {
         // At its stored size: the label keeps the height it was drawn with.
         // What lies below the box is cut off with the box.
-        const QSizeF size(m_pictureSize.width() * logicalDpiX() / HundredthsOfMillimetrePerInch,
-                          m_pictureSize.height() * logicalDpiY() / HundredthsOfMillimetrePerInch);
+        const QSizeF size = storedSizeInPixels(m_pictureSize, logicalDpiX(), logicalDpiY());
         painter.save();
         m_picture->render(painter, QRectF(QPointF(0, 0), size));
         painter.restore();
