@@ -16,6 +16,8 @@ class PictureFixturesTest : public QObject
 private slots:
     void paints_data();
     void paints();
+    void storedSizeInPixels_data();
+    void storedSizeInPixels();
 };
 
 void PictureFixturesTest::paints_data()
@@ -48,6 +50,33 @@ void PictureFixturesTest::paints()
     QImage image(container.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     container.render(&image);
+}
+
+void PictureFixturesTest::storedSizeInPixels_data()
+{
+    QTest::addColumn<QSizeF>("stored");
+    QTest::addColumn<qreal>("dpi");
+    QTest::addColumn<QSizeF>("pixels");
+
+    QTest::addRow("the recording's picture") << QSizeF(1535, 1349) << qreal(96) << QSizeF(58.01, 50.99);
+    QTest::addRow("at 192 dpi") << QSizeF(1535, 1349) << qreal(192) << QSizeF(116.03, 101.97);
+    QTest::addRow("largest stored size") << QSizeF(4294967295.0, 4294967295.0) << qreal(96)
+                                         << QSizeF(maxPictureSidePixels, maxPictureSidePixels);
+    QTest::addRow("one side too large") << QSizeF(1535, 100000000) << qreal(96)
+                                        << QSizeF(58.01, maxPictureSidePixels);
+}
+
+// Pixels of the picture at its stored size, each side within what a
+// painter's integer coordinates hold.
+void PictureFixturesTest::storedSizeInPixels()
+{
+    QFETCH(QSizeF, stored);
+    QFETCH(qreal, dpi);
+    QFETCH(QSizeF, pixels);
+
+    const QSizeF size = ::storedSizeInPixels(stored, dpi, dpi);
+    QVERIFY2(qAbs(size.width() - pixels.width()) < 0.01 && qAbs(size.height() - pixels.height()) < 0.01,
+             qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
 }
 
 QTEST_MAIN(PictureFixturesTest)
