@@ -157,6 +157,9 @@ void DamagedObjectTest::damaged_data()
         << d << QStringLiteral("at byte 92: DIFAT sector index 4721 is out of range (4721 sectors)");
     QTest::addRow("FAT sector listed twice") << withU32(at.headerField(H::difat + 4), at.fatSectors[0]) << d
                                              << QStringLiteral("at byte 104: FAT sector %1 is listed twice").arg(at.fatSectors[0]);
+    QTest::addRow("FAT sector past the FAT's own entries")
+        << withU32s({{at.headerField(H::fatSectorCount), 1}, {at.headerField(H::difat), 200}})
+        << d << QStringLiteral("at byte 100: FAT sector 200 lies past the FAT's 128 entries");
     QTest::addRow("FAT sector not marked") << withU32(at.fatEntry(at.fatSectors[5]), Cfb::endOfChain) << d
                                            << QStringLiteral("at byte %1: FAT sector %2 is marked 0xfffffffe, not as a FAT sector")
                                                   .arg(at.fatEntry(at.fatSectors[5])).arg(at.fatSectors[5]);
