@@ -2,7 +2,7 @@
 
 #include "compound_file_format.h"
 
-#include <vector>
+#include <QSet>
 
 namespace Cfb = CompoundFileFormat;
 
@@ -67,6 +67,18 @@ void CompoundFile::report(DefectReport &defects, qint64 fileOffset, const QStrin
     defects.add(QStringLiteral("compound file"), m_objectOffset + fileOffset, what);
 }
 
+QString CompoundFile::roleName(SectorRole role)
+{
+    switch (role) {
+    case SectorRole::Fat: return QStringLiteral("FAT");
+    case SectorRole::Difat: return QStringLiteral("DIFAT");
+    case SectorRole::Directory: return QStringLiteral("directory");
+    case SectorRole::MiniFat: return QStringLiteral("mini FAT");
+    case SectorRole::None: break;
+    }
+    return QString();
+}
+
 qint64 CompoundFile::sectorOffset(quint32 sector)
 {
     return Cfb::headerSize + qint64(sector) * Cfb::sectorSize;
@@ -100,6 +112,7 @@ void CompoundFile::readHeader()
                   QStringLiteral("mini stream cutoff %1, expected 4096").arg(f.u32(H::miniStreamCutoff))))
         return;
     m_sectorCount = (f.size() - Cfb::headerSize) / Cfb::sectorSize;
+    m_sectorRoles.assign(size_t(m_sectorCount), SectorRole::None);
 }
 
 void CompoundFile::readFat()
@@ -117,7 +130,6 @@ void CompoundFile::readFat()
     QList<qint64> fatIndexAt;
     for (int i = 0; i < Cfb::headerDifatEntries && fatIndexAt.size() < fatCount; ++i)
         fatIndexAt.append(H::difat + 4 * i);
-    std::vector<bool> seen(m_sectorCount);
     qint64 linkAt = H::firstDifatSector;
     while (fatIndexAt.size() < fatCount) {
         const quint32 difatSector = f.u32(linkAt);
@@ -131,11 +143,11 @@ void CompoundFile::readFat()
                                           .arg(difatSector).arg(m_sectorCount));
             return;
         }
-        if (seen[difatSector]) {
+        if (m_sectorRoles[difatSector] == SectorRole::Difat) {
             report(m_defects, linkAt, QStringLiteral("DIFAT chain loops back to sector %1").arg(difatSector));
             return;
         }
-        seen[difatSector] = true;
+        m_sectorRoles[difatSector] = SectorRole::Difat;
         const qint64 at = sectorOffset(difatSector);
         for (qint64 i = 0; i < Cfb::indicesPerSector - 1 && fatIndexAt.size() < fatCount; ++i)
             fatIndexAt.append(at + 4 * i);
@@ -149,6 +161,18 @@ void CompoundFile::readFat()
                                            .arg(fatSector).arg(m_sectorCount));
             return;
         }
+        if (fatSector >= qint64(fatCount) * Cfb::indicesPerSector) {
+            report(m_defects, indexAt, QStringLiteral("FAT sector %1 lies past the FAT's %2 entries")
+                                           .arg(fatSector).arg(qint64(fatCount) * Cfb::indicesPerSector));
+            return;
+        }
+        if (const SectorRole role = m_sectorRoles[fatSector]; role != SectorRole::None) {
+            report(m_defects, indexAt, role == SectorRole::Fat
+                                           ? QStringLiteral("FAT sector %1 is listed twice").arg(fatSector)
+                                           : QStringLiteral("FAT sector %1 is a DIFAT sector").arg(fatSector));
+            return;
+        }
+        m_sectorRoles[fatSector] = SectorRole::Fat;
         m_fatSectors.append(fatSector);
         // A whole sector lies in the file (fatSector < m_sectorCount): read it
         // in one go rather than entry by entry, the bulk of opening the object.
@@ -156,6 +180,16 @@ void CompoundFile::readFat()
         m_fat.resize(first + Cfb::indicesPerSector);
         qFromLittleEndian<quint32>(f.bytes().data() + sectorOffset(fatSector), Cfb::indicesPerSector,
                                    m_fat.data() + first);
+    }
+    // The FAT marks its own sectors, so that no chain can take them up.
+    for (const quint32 fatSector : std::as_const(m_fatSectors)) {
+        const quint32 mark = m_fat.at(fatSector);
+        if (mark != Cfb::fatSectorMark) {
+            report(m_defects, tableEntryAt(Table::Fat, fatSector),
+                   QStringLiteral("FAT sector %1 is marked 0x%2, not as a FAT sector")
+                       .arg(fatSector).arg(mark, 8, 16, QLatin1Char('0')));
+            return;
+        }
     }
 }
 
@@ -171,9 +205,10 @@ qint64 CompoundFile::miniSectorCount() const
 }
 
 // Follows a chain of sectors (or mini sectors) from start, where start was
-// read at startLinkAt: wanted sectors, or up to the end of chain when wanted
-// is negative. Each index must lie in the file and be met only once, so the
-// walk ends within as many steps as there are sectors.
+// read at startLinkAt: wanted sectors, which must be followed by the end of
+// chain, or up to the end of chain when wanted is negative. Each index must
+// lie in the file, hold none of the file's own structure and be met only
+// once, so the walk ends within as many steps as there are sectors.
 std::optional<QList<quint32>> CompoundFile::followChain(Table table, quint32 start, qint64 startLinkAt,
                                                          qint64 wanted, const QString &what,
                                                          DefectReport &defects) const
@@ -200,10 +235,19 @@ std::optional<QList<quint32>> CompoundFile::followChain(Table table, quint32 sta
             report(defects, linkAt, QStringLiteral("%1: chain loops back to %2 %3").arg(what, kind).arg(current));
             return std::nullopt;
         }
+        if (table == Table::Fat && m_sectorRoles[current] != SectorRole::None) {
+            report(defects, linkAt, QStringLiteral("%1: chain runs through %2 sector %3")
+                                        .arg(what, roleName(m_sectorRoles[current])).arg(current));
+            return std::nullopt;
+        }
         seen[current] = true;
         chain.append(current);
         linkAt = tableEntryAt(table, current);
         current = entries.at(current);
+    }
+    if (wanted > 0 && current != Cfb::endOfChain) {
+        report(defects, linkAt, QStringLiteral("%1 runs on past its %2 %3s").arg(what).arg(wanted).arg(kind));
+        return std::nullopt;
     }
     return chain;
 }
@@ -239,6 +283,8 @@ void CompoundFile::readDirectory()
         report(m_defects, H::firstDirectorySector, QStringLiteral("the directory has no sectors"));
         return;
     }
+    for (const quint32 sector : *chain)
+        m_sectorRoles[sector] = SectorRole::Directory;
     const qint64 entryCount = chain->size() * Cfb::entriesPerSector;
     for (qint64 id = 0; id < entryCount; ++id) {
         const qint64 at = sectorOffset(chain->at(id / Cfb::entriesPerSector))
@@ -277,6 +323,12 @@ void CompoundFile::readDirectory()
                                                       .arg(id).arg(nameLength));
             return;
         }
+        if (f.u16(at + E::name + nameLength - 2) != 0) {
+            report(m_defects, at + E::name + nameLength - 2,
+                   QStringLiteral("the name of directory entry %1 does not end with a NUL within its %2 bytes")
+                       .arg(id).arg(nameLength));
+            return;
+        }
         for (qint64 i = 0; i < nameLength / 2 - 1; ++i)
             entry.name.append(QChar(f.u16(at + E::name + 2 * i)));
         const std::pair<quint32, qint64> links[] = {
@@ -300,6 +352,24 @@ void CompoundFile::readMiniStream()
 {
     namespace H = Cfb::Header;
     const ByteView &f = m_file;
+    // The mini FAT first: the mini stream's chain may not run through it.
+    const quint32 miniFatCount = f.u32(H::miniFatSectorCount);
+    if (miniFatCount > m_sectorCount) {
+        report(m_defects, H::miniFatSectorCount, QStringLiteral("%1 mini FAT sectors declared, the file has %2 sectors")
+                                                     .arg(miniFatCount).arg(m_sectorCount));
+        return;
+    }
+    const auto fatChain = followChain(Table::Fat, f.u32(H::firstMiniFatSector), H::firstMiniFatSector,
+                                      miniFatCount, QStringLiteral("mini FAT"), m_defects);
+    if (!fatChain)
+        return;
+    m_miniFatSectors = *fatChain;
+    for (const quint32 sector : std::as_const(m_miniFatSectors)) {
+        m_sectorRoles[sector] = SectorRole::MiniFat;
+        for (qint64 i = 0; i < Cfb::indicesPerSector; ++i)
+            m_miniFat.append(f.u32(sectorOffset(sector) + 4 * i));
+    }
+
     const DirectoryEntry &rootEntry = m_directory.first();
     const qint64 rootAt = rootEntry.offset - m_objectOffset;
     if (rootEntry.size > quint64(m_sectorCount * Cfb::sectorSize)) {
@@ -314,22 +384,6 @@ void CompoundFile::readMiniStream()
     if (!streamChain)
         return;
     m_miniStream = gather(*streamChain, qint64(rootEntry.size));
-
-    const quint32 miniFatCount = f.u32(H::miniFatSectorCount);
-    if (miniFatCount > m_sectorCount) {
-        report(m_defects, H::miniFatSectorCount, QStringLiteral("%1 mini FAT sectors declared, the file has %2 sectors")
-                                                     .arg(miniFatCount).arg(m_sectorCount));
-        return;
-    }
-    const auto fatChain = followChain(Table::Fat, f.u32(H::firstMiniFatSector), H::firstMiniFatSector,
-                                      miniFatCount, QStringLiteral("mini FAT"), m_defects);
-    if (!fatChain)
-        return;
-    m_miniFatSectors = *fatChain;
-    for (const quint32 sector : m_miniFatSectors) {
-        for (qint64 i = 0; i < Cfb::indicesPerSector; ++i)
-            m_miniFat.append(f.u32(sectorOffset(sector) + 4 * i));
-    }
 }
 
 // The root storage's members form a tree of siblings under its child. The
@@ -339,6 +393,7 @@ void CompoundFile::walkRootTree()
 {
     namespace E = Cfb::Entry;
     std::vector<bool> seen(m_directory.size());
+    QSet<QString> names;  // case-folded, as the format compares them
     QList<std::pair<quint32, qint64>> pending;  // id, where it was read
     const DirectoryEntry &rootEntry = m_directory.first();
     if (rootEntry.child != Cfb::noStream)
@@ -357,6 +412,14 @@ void CompoundFile::walkRootTree()
                           QStringLiteral("the directory tree reaches entry %1, which is no stream or storage").arg(id));
             return;
         }
+        const QString name = entry.name.toCaseFolded();
+        if (names.contains(name)) {
+            m_defects.add(QStringLiteral("compound file"), linkAt,
+                          QStringLiteral("the root storage holds two entries named \"%1\"")
+                              .arg(printableName(entry.name)));
+            return;
+        }
+        names.insert(name);
         m_rootMembers.append(id);
         if (entry.rightSibling != Cfb::noStream)
             pending.append({entry.rightSibling, entry.offset + E::rightSibling});

@@ -9,6 +9,7 @@
 #include <QUuid>
 
 #include <optional>
+#include <vector>
 
 // One entry of a compound file's directory, as stored.
 struct DirectoryEntry
@@ -75,6 +76,10 @@ public:
 
 private:
     enum class Table { Fat, MiniFat };
+    // What a sector holds for the file's own structure; no stream's chain
+    // may run through such a sector, and none holds two of them.
+    enum class SectorRole : quint8 { None, Fat, Difat, Directory, MiniFat };
+    static QString roleName(SectorRole role);
 
     void readHeader();
     void readFat();
@@ -96,6 +101,7 @@ private:
     qint64 m_objectOffset = 0;
     DefectReport m_defects;
     qint64 m_sectorCount = 0;
+    std::vector<SectorRole> m_sectorRoles;
     QList<quint32> m_fatSectors;
     QList<quint32> m_fat;
     QList<quint32> m_miniFatSectors;

@@ -15,6 +15,10 @@ namespace {
 // Bitmaps wider or higher than this are refused before any allocation.
 constexpr qint64 maxBitmapSide = 8192;
 
+// Font sizes are whole pixels in an int, and a picture drawn at many times
+// its size asks for more. A glyph this large already fills any screen.
+constexpr qreal maxFontPixels = 16384;
+
 quint16 readU16(QByteArrayView bytes, qsizetype at)
 {
     return qFromLittleEndian<quint16>(bytes.data() + at);
@@ -634,7 +638,7 @@ QFont qtFont(const Metafile::Font &spec, qreal scaleY)
         const QFontMetricsF metrics(probe);
         em = spec.height * 256 / qMax(qreal(1), metrics.ascent() + metrics.descent());
     }
-    font.setPixelSize(qMax(1, qRound(em * scaleY)));
+    font.setPixelSize(qRound(qBound(qreal(1), em * scaleY, maxFontPixels)));
     return font;
 }
 

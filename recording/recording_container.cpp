@@ -8,12 +8,6 @@
 #include <QStyle>
 #include <QtMath>
 
-namespace {
-
-constexpr double HundredthsOfMillimetrePerInch = 2540.0;
-
-} // namespace
-
 RecordingContainer::RecordingContainer(QByteArrayView storedObject, QWidget *parent)
     : QWidget(parent)
     , m_object(storedObject)
@@ -42,8 +36,7 @@ void RecordingContainer::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), light.color(QPalette::Window));
     // At its stored size: the label keeps the height it was drawn with.
     // What lies below the box is cut off with the box.
-    const QRectF picture(0, 0, m_pictureSize.width() * logicalDpiX() / HundredthsOfMillimetrePerInch,
-                         m_pictureSize.height() * logicalDpiY() / HundredthsOfMillimetrePerInch);
+    const QRectF picture(QPointF(0, 0), storedSizeInPixels(m_pictureSize, logicalDpiX(), logicalDpiY()));
     if (m_picture) {
         painter.save();
         m_picture->render(painter, picture);

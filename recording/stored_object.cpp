@@ -97,6 +97,13 @@ std::optional<StreamBytes> StoredObject::readStream(const std::optional<Director
     return m_compoundFile->readStream(*entry, error);
 }
 
+QSizeF storedSizeInPixels(QSizeF hundredthsOfMillimetre, qreal dpiX, qreal dpiY)
+{
+    constexpr qreal hundredthsOfMillimetrePerInch = 2540;
+    return QSizeF(qMin(hundredthsOfMillimetre.width() * dpiX / hundredthsOfMillimetrePerInch, maxPictureSidePixels),
+                  qMin(hundredthsOfMillimetre.height() * dpiY / hundredthsOfMillimetrePerInch, maxPictureSidePixels));
+}
+
 std::optional<Presentation> StoredObject::presentation(QString *error) const
 {
     namespace P = Format::Presentation;

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QSizeF>
 #include <QString>
 #include <QUuid>
 
@@ -42,6 +43,13 @@ struct Presentation
     quint32 height = 0;
     QByteArray metafile;
 };
+
+// A presentation's stored size, in hundredths of a millimetre, as pixels at
+// the given resolution. Each side is bounded: a stored size may ask for more
+// than the painter's integer coordinates hold, and no screen shows more of
+// the picture than its top left part at this size.
+QSizeF storedSizeInPixels(QSizeF hundredthsOfMillimetre, qreal dpiX, qreal dpiY);
+constexpr qreal maxPictureSidePixels = 16384;
 
 // Reads a stored recording object: a 24-byte header, then a compound file of
 // the object packager. The constructor reads the header and the directory;

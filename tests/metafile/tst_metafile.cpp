@@ -239,6 +239,7 @@ private slots:
     void bitmapRecords();
     void textOutWithDefaults();
     void extTextOutRectangle();
+    void hugeFontAtHugeScale();
     void unknownRecordsSkipped();
 
     void damagedMetafile_data();
@@ -630,6 +631,30 @@ void MetafileTest::extTextOutRectangle()
         }
     }
     QVERIFY(darkInside);
+}
+
+void MetafileTest::hugeFontAtHugeScale()
+{
+    // The largest character height drawn a million times its size: the font
+    // gets the largest pixel size the player gives, so its opaque red
+    // background covers the whole image, rather than a size that no int
+    // holds.
+    const QByteArray font = words({-32768, 0, 0, 0, 400}) + QByteArray(8, '\0') + QByteArray("Sans\0\0", 6);
+    const QByteArray wmf = metafileOf({
+        {setWindowExtFunction, words({1, 1})},
+        {createFontFunction, font},
+        {selectObjectFunction, words({0})},
+        {0x0201, words({0x00FF, 0})},                                  // SETBKCOLOR red
+        {textOutFunction, words({1}) + QByteArray("x\0", 2) + words({0, 0})},
+        {eofFunction, {}},
+    });
+    QString error;
+    const std::optional<Metafile> metafile = Metafile::parse(wmf, &error);
+    QVERIFY2(metafile, qPrintable(error));
+    QImage image(20, 20, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    image = rendered(*metafile, image, QRectF(0, 0, 1e6, 1e6));
+    QCOMPARE(image.pixelColor(10, 10), QColor(Qt::red));
 }
 
 void MetafileTest::unknownRecordsSkipped()

@@ -107,6 +107,14 @@ void DamagedObjectTest::damaged_data()
         return bytes;
     };
     const auto withU32 = [&](qint64 offset, quint32 value) { return withU32s({{offset, value}}); };
+    // A directory entry's name, its length field set to the bytes given.
+    const auto withName = [&](qint64 entryAt, const QString &name, quint16 nameLength) {
+        QByteArray bytes = m_sound;
+        for (qsizetype i = 0; i < name.size(); ++i)
+            qToLittleEndian(name.at(i).unicode(), bytes.data() + entryAt + Cfb::Entry::name + 2 * i);
+        qToLittleEndian(nameLength, bytes.data() + entryAt + Cfb::Entry::nameLength);
+        return bytes;
+    };
     namespace H = Cfb::Header;
     namespace E = Cfb::Entry;
     const auto d = Stage::Directory;
@@ -147,6 +155,21 @@ void DamagedObjectTest::damaged_data()
     QTest::addRow("DIFAT sector out of range")
         << withU32s({{at.headerField(H::fatSectorCount), 110}, {at.headerField(H::firstDifatSector), 4721}})
         << d << QStringLiteral("at byte 92: DIFAT sector index 4721 is out of range (4721 sectors)");
+    QTest::addRow("FAT sector listed twice") << withU32(at.headerField(H::difat + 4), at.fatSectors[0]) << d
+                                             << QStringLiteral("at byte 104: FAT sector %1 is listed twice").arg(at.fatSectors[0]);
+    QTest::addRow("FAT sector past the FAT's own entries")
+        << withU32s({{at.headerField(H::fatSectorCount), 1}, {at.headerField(H::difat), 200}})
+        << d << QStringLiteral("at byte 100: FAT sector 200 lies past the FAT's 128 entries");
+    QTest::addRow("FAT sector not marked") << withU32(at.fatEntry(at.fatSectors[5]), Cfb::endOfChain) << d
+                                           << QStringLiteral("at byte %1: FAT sector %2 is marked 0xfffffffe, not as a FAT sector")
+                                                  .arg(at.fatEntry(at.fatSectors[5])).arg(at.fatSectors[5]);
+    // The package's chain takes a detour through a FAT sector whose entry
+    // goes on with the chain: the packaged file keeps its size.
+    QTest::addRow("package chain through a FAT sector's entry")
+        << withU32s({{at.fatEntry(at.packageStart + 9), at.fatSectors[0]},
+                     {at.fatEntry(at.fatSectors[0]), at.packageStart + 11}})
+        << d << QStringLiteral("FAT sector %1 is marked 0x%2, not as a FAT sector")
+                    .arg(at.fatSectors[0]).arg(at.packageStart + 11, 8, 16, QLatin1Char('0'));
     QTest::addRow("DIFAT needed but ends") << withU32(at.headerField(H::fatSectorCount), 110) << d
                                            << QStringLiteral("at byte 92: the DIFAT ends after 109 of 110 FAT sector indices");
 
@@ -162,6 +185,16 @@ void DamagedObjectTest::damaged_data()
                                              << QStringLiteral("mini stream: chain loops back");
     QTest::addRow("mini stream chain ends early") << withU32(at.fatEntry(at.miniStreamStart + 3), Cfb::endOfChain) << d
                                                   << QStringLiteral("mini stream ends after 4 of its 8 sectors");
+    QTest::addRow("directory chain through a FAT sector") << withU32(at.fatEntry(at.directoryStart + 1), at.fatSectors[0])
+                                                          << d << QStringLiteral("directory: chain runs through FAT sector %1").arg(at.fatSectors[0]);
+    QTest::addRow("mini FAT chain through the directory")
+        << withU32(at.headerField(H::firstMiniFatSector), at.directoryStart + 1)
+        << d << QStringLiteral("mini FAT: chain runs through directory sector %1").arg(at.directoryStart + 1);
+    QTest::addRow("mini stream chain through the mini FAT") << withU32(at.fatEntry(at.miniStreamStart + 6), at.miniFatStart)
+                                                            << d << QStringLiteral("mini stream: chain runs through mini FAT sector %1").arg(at.miniFatStart);
+    QTest::addRow("mini stream chain runs on") << withU32(at.fatEntry(at.miniStreamStart + 7), at.packageStart) << d
+                                               << QStringLiteral("at byte %1: mini stream runs on past its 8 sectors")
+                                                      .arg(at.fatEntry(at.miniStreamStart + 7));
     QTest::addRow("mini FAT start out of range") << withU32(at.headerField(H::firstMiniFatSector), Cfb::fatSectorMark)
                                                  << d << QStringLiteral("mini FAT: sector index 4294967293");
     QTest::addRow("mini stream larger than the file") << withU32(at.entry[0] + E::streamSize, 0x7FFFFFFF) << d
@@ -178,6 +211,14 @@ void DamagedObjectTest::damaged_data()
                                                 << QStringLiteral("directory entry 1 points to entry 8 of 8");
     QTest::addRow("name too long") << withU16(at.entry[3] + E::nameLength, 66) << d
                                    << QStringLiteral("directory entry 3 has a name length of 66 bytes");
+    QTest::addRow("32-character name without its NUL")
+        << withName(at.entry[3], QStringLiteral("\x02OlePres000").leftJustified(32, u'x'), 64) << d
+        << QStringLiteral("at byte %1: the name of directory entry 3 does not end with a NUL within its 64 bytes")
+               .arg(at.entry[3] + 62);
+    QTest::addRow("two streams of one name") << withName(at.entry[1], StoredObjectFormat::presentationStreamName(), 24) << d
+                                             << QStringLiteral("the root storage holds two entries named \"\\2OlePres000\"");
+    QTest::addRow("names that differ in case only") << withName(at.entry[1], QStringLiteral("\x02OLEPRES000"), 24) << d
+                                                    << QStringLiteral("the root storage holds two entries named \"\\2");
     QTest::addRow("unknown object type") << withU8(at.entry[3] + E::objectType, 7) << d
                                          << QStringLiteral("directory entry 3 has the unknown object type 7");
     QTest::addRow("root is a stream") << withU8(at.entry[0] + E::objectType, Cfb::Stream) << d
@@ -194,6 +235,8 @@ void DamagedObjectTest::damaged_data()
                                          << p << QStringLiteral("stream \"\\2OlePres000\": chain loops back to mini sector");
     QTest::addRow("picture chain out of range") << withU32(at.miniFatEntry(at.presentationMiniStart + 5), 61) << p
                                                 << QStringLiteral("mini sector index 61 is out of range (61 mini sectors)");
+    QTest::addRow("picture chain runs on") << withU32(at.miniFatEntry(at.presentationMiniStart + 57), 0) << p
+                                           << QStringLiteral("stream \"\\2OlePres000\" runs on past its 58 mini sectors");
     QTest::addRow("picture larger than the mini stream") << withU32(at.entry[3] + E::streamSize, 4000) << p
                                                          << QStringLiteral("claims 4000 bytes, the mini stream holds 3904");
     QTest::addRow("picture size past the stream") << withU32(at.presentationAt() + 36, 3647) << p
@@ -209,6 +252,12 @@ void DamagedObjectTest::damaged_data()
                                                 << QStringLiteral("sector index 100000 is out of range (4721 sectors)");
     QTest::addRow("package chain ends early") << withU32(at.fatEntry(at.packageStart + 10), Cfb::endOfChain) << k
                                               << QStringLiteral("ends after 11 of its 4673 sectors");
+    QTest::addRow("package chain through a FAT sector") << withU32(at.fatEntry(at.packageStart + 4671), at.fatSectors[36])
+                                                        << k << QStringLiteral("stream \"\\1Ole10Native\": chain runs through FAT sector %1")
+                                                                    .arg(at.fatSectors[36]);
+    QTest::addRow("package chain runs on") << withU32(at.fatEntry(at.packageStart + 4672), at.packageStart) << k
+                                           << QStringLiteral("at byte %1: stream \"\\1Ole10Native\" runs on past its 4673 sectors")
+                                                  .arg(at.fatEntry(at.packageStart + 4672));
     QTest::addRow("package stream larger than the file") << withU32(at.entry[4] + E::streamSize, 0x7FFFFFFF) << k
                                                          << QStringLiteral("claims 2147483647 bytes, the file holds 2417152");
     QTest::addRow("declared size past the stream") << withU32(at.packageAt(), 2392065) << k
