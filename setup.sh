@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing (Debian 12, as root), builds, then either starts the
 # program (./setup.sh run), runs the whole test suite (./setup.sh test: in the
-# normal build, in a sanitizer build, and the fuzz targets for a minute each),
-# runs the benchmarks (./setup.sh bench) or makes and checks the Debian
-# package (./setup.sh package).
+# normal build, in a sanitizer build, the fuzz targets for a minute each, and
+# the Debian package made, checked, installed and removed again), runs the
+# benchmarks (./setup.sh bench) or makes and checks the Debian package
+# (./setup.sh package).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -31,7 +32,7 @@ if [ "$mode" = test ]; then
         dbus at-spi2-core python3-pyatspi
     )
 fi
-if [ "$mode" = package ]; then
+if [ "$mode" = package ] || [ "$mode" = test ]; then
     packages+=(dpkg-dev file lintian appstream desktop-file-utils)
 fi
 if [ "$mode" = bench ]; then
@@ -55,10 +56,10 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-if [ "$mode" = package ]; then
-    # Built as Debian builds its packages: optimised, with dpkg's hardening
-    # flags (given on the command line: CMake reads the environment's flags
-    # only into a new build folder); only what the package holds.
+# Built as Debian builds its packages: optimised, with dpkg's hardening flags
+# (given on the command line: CMake reads the environment's flags only into a
+# new build folder); only what the package holds. Then checked.
+make_package() {
     flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
     cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DLERV_BENCH=OFF \
         -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" \
@@ -66,7 +67,11 @@ if [ "$mode" = package ]; then
     cmake --build build-package --target Lerv4a manual_pages package_changelog
     rm -f build-package/lerv4a_*.deb
     (cd build-package && cpack)
-    exec package/check_package.sh build-package/lerv4a_*.deb
+    package/check_package.sh build-package/lerv4a_*.deb
+}
+if [ "$mode" = package ]; then
+    make_package
+    exit
 fi
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -89,3 +94,8 @@ ctest --test-dir build-sanitize --output-on-failure
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLERV_FUZZ=ON -DLERV_BENCH=OFF
 cmake --build build-fuzz --target fuzz_targets
 ctest --test-dir build-fuzz -L fuzz -j 4 --output-on-failure
+
+# The Debian package: made and checked (lintian, menu entry, AppStream
+# metadata), then installed with apt-get, started in Xvfb and removed.
+make_package
+package/install_check.sh build-package/lerv4a_*.deb
