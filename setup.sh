@@ -12,19 +12,23 @@ run | test | bench) ;;
 *) echo "usage: $0 run|test|bench" >&2; exit 2 ;;
 esac
 
-packages=(cmake ninja-build g++ qt6-base-dev fonts-liberation2 fonts-dejavu-core xdg-utils file)
+# GIO (libglib2.0-dev) finds and starts the desktop's program for WAVE files;
+# it tells the type from the name through the shared MIME database.
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libglib2.0-dev shared-mime-info
+    fonts-liberation2 fonts-dejavu-core)
 if [ "$mode" = test ]; then
     packages+=(
         xvfb xdotool x11-utils openbox imagemagick
         libgsf-bin libwmf-bin sox
         desktop-file-utils
         clang libclang-rt-14-dev
+        mpv
     )
 fi
 if [ "$mode" = bench ]; then
     packages+=(
-        xvfb valgrind libgsf-bin
-        pkg-config libxcb1-dev libxcb-damage0-dev libgsf-1-dev
+        xvfb xdotool valgrind libgsf-bin xdg-utils
+        libxcb1-dev libxcb-damage0-dev libgsf-1-dev
     )
 fi
 

@@ -13,8 +13,9 @@
 // It shows the stored object's picture at its stored size from the box's top
 // left corner, cut off at the box's edges, and hands the packaged file to the
 // desktop's program for it on a double-click, or on Enter, Return or Space
-// while it has the focus. It tells nothing itself: when the desktop has no
-// program for WAVE files it raises notice() for the platform to show.
+// while it has the focus. It tells nothing itself: when an activation fails
+// (no program for WAVE files, no copy, no start) it raises notice() with what
+// failed, for the platform to show.
 class RecordingContainer : public QWidget
 {
     Q_OBJECT
@@ -33,10 +34,9 @@ protected:
 
 private:
     void activate();
-    void handOverFinished(HandOver::Outcome outcome, const QString &error);
+    void handOverFailed(const HandOverResult &result);
 
     StoredObject m_object;
     std::optional<Metafile> m_picture;
     QSizeF m_pictureSize; // on paper, in hundredths of a millimetre
-    bool m_showingNotice = false;
 };

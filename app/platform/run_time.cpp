@@ -1,5 +1,7 @@
 #include "run_time.h"
 
+#include "copy_directory.h"
+#include "end_signals.h"
 #include "program_icon.h"
 
 #include <QApplication>
@@ -20,6 +22,10 @@ void setUpRunTime(const ProgramDescription &program)
     // Controls without a font of their own use the face and size the layout's
     // places were made for: the captions then fit their buttons.
     QApplication::setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    // Copies handed over by runs that were killed go now; a signal ends this
+    // run the way closing its window does, so its own copy goes with it.
+    CopyDirectory::removeLeftOvers();
+    endOnSignals();
 }
 
 void EndProgram()

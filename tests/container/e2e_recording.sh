@@ -3,7 +3,8 @@
 # keystrokes, on a desktop of its own whose program for WAVE files is a test
 # player: the recording's icon shows in its box, a double-click hands the
 # recording to the player, the learner types while it "plays", and without a
-# program for WAVE files a notice shows and the window goes on working.
+# program for WAVE files a notice shows and the window goes on working. The
+# copy handed over goes when the program ends, however it ends.
 # Usage: e2e_recording.sh PROGRAM OUTPUT_DIR RECORDING_WAVE_FILE
 set -euo pipefail
 
@@ -15,7 +16,10 @@ source "$(dirname "$0")/../e2e/x_session.sh"
 home=$(mktemp -d)
 stop_players() {
     if [ -f "$home/player.pids" ]; then
-        while read -r pid; do kill "$pid" 2>/dev/null || true; done <"$home/player.pids"
+        while read -r pid; do
+            kill "$pid" 2>/dev/null || true
+            wait_for 5 bash -c "! kill -0 $pid 2>/dev/null" || true
+        done <"$home/player.pids"
         rm -f "$home/player.pids"
     fi
 }
@@ -24,8 +28,8 @@ cleanup_extra() {
     rm -rf "$home"
 }
 
-# --- The test desktop: xdg-open in its generic mode, and a player that records
-# what it is handed, then "plays" until it is stopped ------------------------
+# --- The test desktop, and a player that records what it is handed, then
+# "plays" until it is stopped ---------------------------------------------------
 mkdir -p "$home/config" "$home/data/applications" "$home/system-data" "$home/system-config" "$home/runtime"
 chmod 700 "$home/runtime"
 ln -s /usr/share/mime "$home/system-data/mime"
@@ -51,8 +55,8 @@ EOF
 remove_player() { rm -f "$home/data/applications/lerv-test-player.desktop" "$home/config/mimeapps.list"; }
 export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data
 export XDG_DATA_DIRS=$home/system-data XDG_CONFIG_DIRS=$home/system-config
-export XDG_RUNTIME_DIR=$home/runtime XDG_CURRENT_DESKTOP=X-Generic BROWSER=false
-unset KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID MATE_DESKTOP_SESSION_ID DESKTOP_SESSION XDG_MENU_PREFIX
+export XDG_RUNTIME_DIR=$home/runtime
+unset XDG_CURRENT_DESKTOP
 
 start_x_server
 
@@ -104,10 +108,12 @@ remove_player
 handed_before=$(wc -l <"$home/log")
 start_program
 double_click $((box_x + 29)) $((box_y + 16))
-message_shown >/dev/null || fail "no notice without a program for WAVE files"
+notice=$(timeout 10 xdotool search --sync --onlyvisible --name '^Varnok – Wiedergabe$' | head -n 1) \
+    || fail "no notice without a program for WAVE files"
 shoot notice
 xdotool key Return
-message_gone
+wait_for 5 bash -c "! xdotool search --onlyvisible --name '^Varnok – Wiedergabe\$' >/dev/null" \
+    || fail "the notice stays open"
 [ "$(wc -l <"$home/log")" = "$handed_before" ] || fail "something was handed over without a program"
 click 300 141
 xdotool type --delay 20 "Il neige"
