@@ -36,6 +36,7 @@ ln -s /usr/share/mime "$home/system-data/mime"
 cat >"$home/player" <<EOF
 #!/bin/sh
 echo \$\$ >> "$home/player.pids"
+sleep "\${PLAYER_DELAY:-0}"
 cp -- "\$1" "$home/received.wav" || exit 1
 printf '%s\n' "\$1" >> "$home/log"
 exec sleep 600
@@ -102,6 +103,75 @@ copies=$(dirname "$(head -n 1 "$home/log")")
 end_with_ende
 [ ! -e "$copies" ] || fail "the copy $copies outlives the program"
 pass "\"Ende\" ends the program and removes the copy handed over"
+
+last_copies() { dirname "$(tail -n 1 "$home/log")"; }
+hand_over_once() { # double-clicks and waits for the player; its copy stays with the program
+    local before
+    before=$(wc -l <"$home/log")
+    double_click $((box_x + 29)) $((box_y + 16))
+    wait_for 20 handed_over $((before + 1)) || fail "$1: the player was not called"
+    stop_players
+}
+
+# --- "Ende" straight after a double-click: the player still opens its file ----
+# It takes a second before it reads the file; the program has ended by then.
+PLAYER_DELAY=1 start_program
+handed_before=$(wc -l <"$home/log")
+double_click $((box_x + 29)) $((box_y + 16))
+end_with_ende
+wait_for 20 handed_over $((handed_before + 1)) || fail "the player was not called before \"Ende\""
+cmp -s "$home/received.wav" "$recording" || fail "after \"Ende\" the player could not read the recording"
+copies=$(last_copies)
+[ -f "$copies/Lerv6.wav" ] || fail "the copy went while its player still runs"
+stop_players
+start_program
+[ ! -e "$copies" ] || fail "the next start leaves the copy of an ended run whose player ended"
+end_with_ende
+pass "\"Ende\" right after a double-click: the player reads the whole file; the copy goes after it"
+
+# --- Ended by SIGTERM, SIGHUP, SIGINT: normally, and the copy goes ------------
+# A shell starts background jobs with SIGINT ignored; this run takes it as a
+# terminal's Ctrl+C would reach it.
+real_program=$program
+program=$home/with-sigint
+printf '#!/bin/sh\nexec env --default-signal=INT "%s" "$@"\n' "$real_program" >"$program"
+chmod +x "$program"
+for signal in TERM HUP INT; do
+    start_program
+    hand_over_once "SIG$signal"
+    copies=$(last_copies)
+    [ -f "$copies/Lerv6.wav" ] || fail "SIG$signal: no copy while the program runs"
+    kill -s "$signal" "$app_pid"
+    status=0
+    wait "$app_pid" || status=$?
+    app_pid=
+    [ "$status" = 0 ] || fail "SIG$signal: the program ended with status $status"
+    [ ! -e "$copies" ] || fail "SIG$signal: the copy $copies outlives the program"
+    pass "SIG$signal ends the program with status 0 and removes its copy"
+done
+program=$real_program
+
+# --- Killed: the next start removes its copy and leaves a live run's alone ----
+start_program
+live_pid=$app_pid
+hand_over_once "first run"
+live_copies=$(last_copies)
+start_program
+hand_over_once "second run"
+killed_copies=$(last_copies)
+[ "$live_copies" != "$killed_copies" ] || fail "two runs share one copy folder"
+kill -KILL "$app_pid"
+wait "$app_pid" || true
+[ -f "$killed_copies/Lerv6.wav" ] || fail "SIGKILL left no copy to find"
+start_program
+[ ! -e "$killed_copies" ] || fail "the next start leaves the copy of a killed run"
+cmp -s "$live_copies/Lerv6.wav" "$recording" || fail "the next start touched a live run's copy"
+end_with_ende
+app_pid=$live_pid
+kill -TERM "$app_pid"
+expect_ended "SIGTERM to the first run"
+[ ! -e "$live_copies" ] || fail "the first run's copy outlives it"
+pass "after SIGKILL the next start removes the copy left; a live run's copy stays"
 
 # --- Without a program for WAVE files: a notice, and the window still works ---
 remove_player

@@ -34,12 +34,13 @@ start_window_manager() {
     sleep 1
 }
 
-# Starts the program with the given arguments and waits for its window:
+# Starts the program with the given arguments and waits for its window (its
+# own, when another run's is open too):
 # sets app_pid, window, and the client area's place and size wx wy ww wh.
 start_program() {
     "$program" "$@" >"$out/program.log" 2>&1 &
     app_pid=$!
-    window=$(timeout 20 xdotool search --sync --onlyvisible --name "^$caption\$" | head -n 1) \
+    window=$(timeout 20 xdotool search --sync --all --onlyvisible --pid "$app_pid" --name "^$caption\$" | head -n 1) \
         || fail "no window captioned '$caption' shown"
     sleep 0.5
     eval "$(xwininfo -id "$window" | awk -F: '/Absolute upper-left X/ {print "wx=" $2+0}
