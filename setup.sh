@@ -27,7 +27,8 @@ if [ "$mode" = test ]; then
 fi
 if [ "$mode" = bench ]; then
     packages+=(
-        xvfb xdotool valgrind libgsf-bin xdg-utils
+        xvfb valgrind libgsf-bin
+        xdg-utils file dbus
         libxcb1-dev libxcb-damage0-dev libgsf-1-dev
     )
 fi
