@@ -98,6 +98,10 @@ void keepPid(GDesktopAppInfo *, GPid pid, gpointer started)
 bool launch(GAppInfo *program, const QString &path, const CopyDirectory &directory, GPid *started,
             QString *error)
 {
+    // GIO announces each launch on the session bus and lets go of the
+    // connection afterwards; held here, it is not made anew every time.
+    static GDBusConnection *const sessionBus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    Q_UNUSED(sessionBus);
     const GObjectPointer<GAppLaunchContext> context(g_app_launch_context_new());
     const GText uri(g_filename_to_uri(QFile::encodeName(path).constData(), nullptr, nullptr));
     GList uris{uri.get(), nullptr, nullptr};

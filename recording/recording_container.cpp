@@ -71,12 +71,14 @@ void RecordingContainer::keyPressEvent(QKeyEvent *event)
 void RecordingContainer::activate()
 {
     using Outcome = HandOverResult::Outcome;
+    // Read from the object once: every double-click hands over the same file.
     QString error;
-    const std::optional<PackagedFile> file = m_object.packagedFile(&error);
+    if (!m_file)
+        m_file = m_object.packagedFile(&error);
     const HandOverResult result =
-        file ? handOver(file->label, file->contents, CopyDirectory::ofThisRun(), this,
-                        [this](const HandOverResult &late) { handOverFailed(late); })
-             : HandOverResult{Outcome::CopyNotWritten, {}, error};
+        m_file ? handOver(m_file->label, m_file->contents, CopyDirectory::ofThisRun(), this,
+                          [this](const HandOverResult &late) { handOverFailed(late); })
+               : HandOverResult{Outcome::CopyNotWritten, {}, error};
     if (result.outcome != Outcome::Started)
         handOverFailed(result);
 }

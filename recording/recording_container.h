@@ -38,5 +38,6 @@ private:
 
     StoredObject m_object;
     std::optional<Metafile> m_picture;
+    std::optional<PackagedFile> m_file; // read on the first activation
     QSizeF m_pictureSize; // on paper, in hundredths of a millimetre
 };
