@@ -171,6 +171,7 @@ private slots:
 
     void copyRemovedWhenProgramEnds_data();
     void copyRemovedWhenProgramEnds();
+    void ignoredSignalStaysIgnored();
     void nextStartRemovesKilledRunsCopies_data();
     void nextStartRemovesKilledRunsCopies();
     void runningPlayerKeepsItsCopy();
@@ -365,6 +366,26 @@ void HandOverTest::copyRemovedWhenProgramEnds()
         directories.append(directory);
     }
     QVERIFY(directories.at(0) != directories.at(1));
+}
+
+void HandOverTest::ignoredSignalStaysIgnored()
+{
+    // Started the way nohup starts a program: SIGHUP ignored.
+    QProcess program;
+    program.setProgram(QStringLiteral("env"));
+    program.setArguments({QStringLiteral("--ignore-signal=HUP"), QCoreApplication::applicationFilePath(),
+                          QStringLiteral("--copy-then-run")});
+    program.start();
+    QVERIFY(program.waitForReadyRead(20'000));
+    const QString directory = QString::fromLocal8Bit(program.readLine()).trimmed();
+    ::kill(program.processId(), SIGHUP);
+    QVERIFY(!program.waitForFinished(500));
+    QVERIFY(QFileInfo::exists(directory));
+    ::kill(program.processId(), SIGTERM);
+    QVERIFY(program.waitForFinished(20'000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(directory));
 }
 
 void HandOverTest::nextStartRemovesKilledRunsCopies_data()
