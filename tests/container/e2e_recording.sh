@@ -119,7 +119,7 @@ PLAYER_DELAY=1 start_program
 handed_before=$(wc -l <"$home/log")
 double_click $((box_x + 29)) $((box_y + 16))
 end_with_ende
-wait_for 20 handed_over $((handed_before + 1)) || fail "the player was not called before \"Ende\""
+wait_for 20 handed_over $((handed_before + 1)) || fail "after \"Ende\" the player could not read its file"
 cmp -s "$home/received.wav" "$recording" || fail "after \"Ende\" the player could not read the recording"
 copies=$(last_copies)
 [ -f "$copies/Lerv6.wav" ] || fail "the copy went while its player still runs"
