@@ -16,10 +16,8 @@ entry=/usr/share/applications/mpv.desktop
 command -v mpv >/dev/null && [ -f "$entry" ] || fail "mpv and its desktop entry are not installed (setup.sh test)"
 
 home=$(mktemp -d)
-cleanup_extra() {
-    [ -n "${mpv_pid:-}" ] && kill "$mpv_pid" 2>/dev/null || true
-    rm -rf "$home"
-}
+# mpv ends by itself at the end of the file (its pseudo-GUI mode plays once).
+cleanup_extra() { rm -rf "$home"; }
 
 mkdir -p "$home/config/mpv/scripts" "$home/data/applications" "$home/system-data" "$home/system-config" "$home/runtime"
 chmod 700 "$home/runtime"
@@ -47,7 +45,6 @@ start_x_server
 start_program
 double_click 133 472 # the icon in the box of OLE1 (left 1560, top 6840 twips)
 
-started() { mpv_pid=$(pgrep -n -x mpv -P "$app_pid" 2>/dev/null || pgrep -n -x mpv) && [ -n "$mpv_pid" ]; }
 played() { grep -q 'Exiting... (End of file)' "$home/mpv.log" 2>/dev/null; }
 wait_for 120 played || {
     cp "$home/mpv.log" "$out/mpv.log" 2>/dev/null || true
