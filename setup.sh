@@ -22,7 +22,8 @@ run_time_packages() {
 read -ra fonts <<<"$(run_time_packages LERV_FONT_PACKAGES)"
 read -ra hand_over <<<"$(run_time_packages LERV_HAND_OVER_PACKAGES)"
 read -ra translations <<<"$(run_time_packages LERV_TRANSLATION_PACKAGES)"
-packages=(cmake ninja-build g++ qt6-base-dev "${fonts[@]}" "${hand_over[@]}" "${translations[@]}")
+# GIO (libglib2.0-dev) finds and starts the desktop's program for WAVE files.
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libglib2.0-dev "${fonts[@]}" "${hand_over[@]}" "${translations[@]}")
 if [ "$mode" = test ]; then
     packages+=(
         xvfb xdotool x11-utils openbox imagemagick
@@ -30,6 +31,7 @@ if [ "$mode" = test ]; then
         desktop-file-utils appstream libqt6svg6
         clang libclang-rt-14-dev
         dbus at-spi2-core python3-pyatspi
+        mpv
     )
 fi
 if [ "$mode" = package ] || [ "$mode" = test ]; then
@@ -38,7 +40,8 @@ fi
 if [ "$mode" = bench ]; then
     packages+=(
         xvfb valgrind libgsf-bin
-        pkg-config libxcb1-dev libxcb-damage0-dev libgsf-1-dev
+        xdg-utils file dbus
+        libxcb1-dev libxcb-damage0-dev libgsf-1-dev
     )
 fi
 

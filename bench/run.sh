@@ -14,11 +14,11 @@ compound=$build/recording/recording_object.cfb
 package_stream=$'\1Ole10Native'
 
 fail() { echo "bench: $*" >&2; exit 1; }
-for tool in Xvfb valgrind gsf nm; do
+for tool in Xvfb valgrind gsf nm xdg-open file dbus-run-session; do
     command -v "$tool" >/dev/null || fail "$tool not found; ./setup.sh bench installs what the benchmarks need"
 done
 for file in "$program" "$bench/minimal_window" "$bench/plain_controls" "$bench/object_reading" "$bench/change_check" \
-    "$bench/side_by_side" "$bench/reader_versus_libgsf"; do
+    "$bench/side_by_side" "$bench/reader_versus_libgsf" "$bench/hand_over_start" "$bench/started_player"; do
     [ -x "$file" ] || fail "$file is not built; ./setup.sh bench installs what it needs and builds it"
 done
 [ -f "$compound" ] || fail "$compound is missing"
@@ -26,7 +26,7 @@ done
 work=$(mktemp -d)
 cleanup() {
     [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
+    rm -rf "$work" "${runtime:-}"
 }
 trap cleanup EXIT
 
@@ -44,12 +44,16 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", a / b}'; }
 echo "== Start-up: process start to the window shown and drawn, Xvfb without a window manager"
 echo "-- against an empty window (no text drawn)"
 # A display of our own: Xvfb picks a free number and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(head -n 1 "$work/display")
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+start_x_server() {
+    rm -f "$work/display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.1; done
+    [ -s "$work/display" ] || fail "Xvfb did not start"
+    export DISPLAY=:$(head -n 1 "$work/display")
+    unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+}
+start_x_server
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
 object_begin=$(nm "$program" | awk '$3 == "lervRecordingObjectBegin" {print "0x" $1}')
@@ -64,6 +68,31 @@ echo "-- against the same fifteen controls in plain Qt (no platform layer, no pi
 "$bench/side_by_side" --window --runs "$runs" --settle 300 \
     -- "$program" -- "$bench/plain_controls" 2>"$work/startup.log" \
     || { cat "$work/startup.log" >&2; fail "the start-up benchmark failed"; }
+kill "$xvfb_pid"
+xvfb_pid=
+
+echo
+echo "== Hand-over: double-click to the player's start, against xdg-open of the same file to the same player"
+# The desktop of a user: the machine's applications, and in a home of our own
+# the benchmark's player as the program for WAVE files; a session bus, as in
+# every desktop session; the runtime directory on tmpfs, as logind makes it.
+desktop=$work/desktop
+mkdir -p "$desktop/config" "$desktop/data/applications"
+printf '[Desktop Entry]\nType=Application\nName=Benchmark player\nExec=%s %%f\nMimeType=audio/x-wav;audio/wav;\n' \
+    "$(realpath "$bench/started_player")" >"$desktop/data/applications/lerv-bench-player.desktop"
+printf '[Default Applications]\naudio/x-wav=lerv-bench-player.desktop\naudio/wav=lerv-bench-player.desktop\n' \
+    >"$desktop/config/mimeapps.list"
+runtime=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
+chmod 700 "$runtime"
+mkfifo "$work/started"
+start_x_server
+(
+    export HOME=$desktop XDG_CONFIG_HOME=$desktop/config XDG_DATA_HOME=$desktop/data XDG_RUNTIME_DIR=$runtime
+    export XDG_DATA_DIRS=/usr/local/share:/usr/share XDG_CONFIG_DIRS=/etc/xdg LERV_BENCH_STARTED=$work/started
+    unset XDG_CURRENT_DESKTOP DBUS_SESSION_BUS_ADDRESS
+    dbus-run-session -- "$bench/hand_over_start" --runs "$runs" --at 133 472 --started "$work/started" \
+        -- "$program" -- xdg-open 2>"$work/hand_over.log"
+) || { cat "$work/hand_over.log" >&2; fail "the hand-over benchmark failed"; }
 kill "$xvfb_pid"
 xvfb_pid=
 

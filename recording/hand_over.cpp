@@ -1,164 +1,169 @@
+// GIO first: GLib names struct members "signals", a word Qt's headers define.
+#include <gio/gdesktopappinfo.h>
+#include <gio/gio.h>
+
 #include "hand_over.h"
 
-#include <QDir>
-#include <QProcess>
-#include <QSaveFile>
+#include <QCoreApplication>
+#include <QFile>
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <fcntl.h>
+#include <memory>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
-// xdg-mime answers from files on disk; one that has not answered by then
-// is taken to be stuck.
-constexpr int QueryTimeoutMs = 10'000;
+struct GObjectUnref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+template<typename T>
+using GObjectPointer = std::unique_ptr<T, GObjectUnref>;
+
+struct GFree {
+    void operator()(gpointer memory) const { g_free(memory); }
+};
+using GText = std::unique_ptr<gchar, GFree>;
+
+struct GErrorFree {
+    void operator()(GError *error) const { g_error_free(error); }
+};
+
+// Runs in the program's process just before the program is executed: every
+// descriptor of this process is closed there on exec, but the directory's
+// lock is to stay with the program.
+void keepLockOpen(gpointer lock)
+{
+    ::fcntl(GPOINTER_TO_INT(lock), F_SETFD, 0);
+}
+
+// GIO's launch helper (gio-launch-desktop) ends with this status when it
+// cannot execute the program; otherwise the program takes its place.
+constexpr int HelperExecFailed = 255;
+
+// Waits for the started process to end, reaps it, and tells when it ended
+// with the helper's failure status.
+class StartWatch : public QObject
+{
+public:
+    StartWatch(pid_t pid, QObject *context, std::function<void()> notStarted)
+        : QObject(QCoreApplication::instance())
+        , m_pid(pid)
+        , m_context(context)
+        , m_notStarted(std::move(notStarted))
+    {
+        m_pidfd = int(::syscall(SYS_pidfd_open, pid, 0));
+        if (m_pidfd >= 0) {
+            auto *notifier = new QSocketNotifier(m_pidfd, QSocketNotifier::Read, this);
+            connect(notifier, &QSocketNotifier::activated, this, &StartWatch::check);
+        } else { // a kernel without process descriptors
+            auto *poll = new QTimer(this);
+            connect(poll, &QTimer::timeout, this, &StartWatch::check);
+            poll->start(500);
+        }
+    }
+    ~StartWatch() override
+    {
+        if (m_pidfd >= 0)
+            ::close(m_pidfd);
+    }
+
+private:
+    void check()
+    {
+        int status = 0;
+        if (::waitpid(m_pid, &status, WNOHANG) != m_pid)
+            return;
+        if (WIFEXITED(status) && WEXITSTATUS(status) == HelperExecFailed && m_context)
+            m_notStarted();
+        deleteLater();
+    }
+
+    pid_t m_pid;
+    int m_pidfd = -1;
+    QPointer<QObject> m_context;
+    std::function<void()> m_notStarted;
+};
+
+void keepPid(GDesktopAppInfo *, GPid pid, gpointer started)
+{
+    *static_cast<GPid *>(started) = pid;
+}
+
+// Starts the program on the file. With a watch wanted, the process stays this
+// one's child and its id is returned in started.
+bool launch(GAppInfo *program, const QString &path, const CopyDirectory &directory, GPid *started,
+            QString *error)
+{
+    // GIO announces each launch on the session bus and lets go of the
+    // connection afterwards; held here, it is not made anew every time.
+    static GDBusConnection *const sessionBus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    Q_UNUSED(sessionBus);
+    const GObjectPointer<GAppLaunchContext> context(g_app_launch_context_new());
+    const GText uri(g_filename_to_uri(QFile::encodeName(path).constData(), nullptr, nullptr));
+    GList uris{uri.get(), nullptr, nullptr};
+    GError *launchError = nullptr;
+    bool launched = false;
+    if (G_IS_DESKTOP_APP_INFO(program)) {
+        const int lock = directory.lockForProgram();
+        const GSpawnFlags flags = started ? GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD)
+                                          : G_SPAWN_SEARCH_PATH;
+        launched = g_desktop_app_info_launch_uris_as_manager(
+            G_DESKTOP_APP_INFO(program), &uris, context.get(), flags, lock >= 0 ? keepLockOpen : nullptr,
+            GINT_TO_POINTER(lock), started ? keepPid : nullptr, started, &launchError);
+        if (lock >= 0)
+            ::close(lock);
+    } else {
+        launched = g_app_info_launch_uris(program, &uris, context.get(), &launchError);
+    }
+    const std::unique_ptr<GError, GErrorFree> owned(launchError);
+    if (!launched && error)
+        *error = QString::fromUtf8(launchError ? launchError->message : "no reason given");
+    return launched;
+}
 
 } // namespace
 
-bool isPlainFileName(QStringView label)
+HandOverResult handOver(QStringView label, QByteArrayView contents, CopyDirectory &directory, QObject *context,
+                        std::function<void(const HandOverResult &)> notStarted)
 {
-    if (label.isEmpty() || label == u"." || label == u"..")
-        return false;
-    for (QChar ch : label) {
-        if (ch == u'/' || ch.category() == QChar::Other_Control)
-            return false;
-    }
-    return true;
-}
-
-CopyDirectory::CopyDirectory() = default;
-
-CopyDirectory::~CopyDirectory() = default; // QTemporaryDir removes the directory
-
-CopyDirectory &CopyDirectory::ofThisRun()
-{
-    // A function-local static: its destructor runs when main returns and also
-    // on std::exit, the two ways the program ends.
-    static CopyDirectory directory;
-    return directory;
-}
-
-QString CopyDirectory::write(QStringView label, QByteArrayView contents, QString *error)
-{
-    const auto fail = [error](const QString &reason) {
-        if (error)
-            *error = reason;
-        return QString();
-    };
-    if (!isPlainFileName(label))
-        return fail(QStringLiteral("the label \"%1\" is not a plain file name").arg(label));
-    if (!m_directory) {
-        // QTemporaryDir creates the directory with mkdtemp semantics: a
-        // random name, created only if it did not exist, mode 0700.
-        auto directory = std::make_unique<QTemporaryDir>();
-        if (!directory->isValid())
-            return fail(QStringLiteral("cannot create a private directory: %1")
-                            .arg(directory->errorString()));
-        m_directory = std::move(directory);
+    using Outcome = HandOverResult::Outcome;
+    HandOverResult result;
+    const QString path = directory.write(label, contents, &result.error);
+    if (path.isEmpty()) {
+        result.outcome = Outcome::CopyNotWritten;
+        return result;
     }
 
-    const QString path = m_directory->filePath(label.toString());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-    if (file.write(contents.data(), contents.size()) != contents.size() || !file.commit())
-        return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-    return path;
-}
-
-QString CopyDirectory::path() const
-{
-    return m_directory ? m_directory->path() : QString();
-}
-
-HandOver::HandOver(QObject *parent)
-    : QObject(parent)
-{
-}
-
-HandOver *HandOver::start(QStringView label, QByteArrayView contents, QObject *parent)
-{
-    auto *handOver = new HandOver(parent);
-    QString error;
-    handOver->m_path = CopyDirectory::ofThisRun().write(label, contents, &error);
-    if (handOver->m_path.isEmpty()) {
-        // Told from the event loop like every other outcome, so that the
-        // caller can connect to finished() first.
-        QMetaObject::invokeMethod(
-            handOver, [handOver, error] { handOver->finish(Outcome::Failed, error); },
-            Qt::QueuedConnection);
-        return handOver;
+    // The ending selects the program: the type comes from the name alone.
+    gboolean uncertain = TRUE;
+    const GText type(g_content_type_guess(QFile::encodeName(label.toString()).constData(), nullptr, 0,
+                                          &uncertain));
+    const GObjectPointer<GAppInfo> program(uncertain ? nullptr
+                                                     : g_app_info_get_default_for_type(type.get(), FALSE));
+    if (!program) {
+        result.outcome = Outcome::NoProgram;
+        result.error = uncertain ? QStringLiteral("no file type is known for the name %1").arg(label)
+                                 : QStringLiteral("the desktop has no program for %1 (%2)")
+                                       .arg(label, QString::fromUtf8(type.get()));
+        return result;
     }
-    // The same two questions xdg-open asks before it opens a file: the type
-    // of the file, then the desktop's program for that type.
-    handOver->askDesktop({QStringLiteral("query"), QStringLiteral("filetype"), handOver->m_path},
-                         &HandOver::fileTypeKnown);
-    return handOver;
-}
-
-void HandOver::askDesktop(const QStringList &query, void (HandOver::*answered)(const QString &))
-{
-    auto *process = new QProcess(this);
-    auto *timeout = new QTimer(process);
-    timeout->setSingleShot(true);
-    connect(timeout, &QTimer::timeout, this, [this, process] {
-        process->kill();
-        process->waitForFinished();
-        finish(Outcome::Failed, QStringLiteral("xdg-mime gave no answer"));
-    });
-    // Queued: QProcess may report a failed start from inside start(), before
-    // the caller of HandOver::start() has connected to finished().
-    connect(
-        process, &QProcess::errorOccurred, this,
-        [this](QProcess::ProcessError processError) {
-            // Without xdg-utils there is nothing that could open the file.
-            if (processError == QProcess::FailedToStart)
-                finish(Outcome::NoProgram, QStringLiteral("xdg-mime could not be started"));
-        },
-        Qt::QueuedConnection);
-    connect(process, &QProcess::finished, this, [this, process, timeout, answered] {
-        timeout->stop();
-        if (m_finished)
-            return;
-        const QString output = QString::fromLocal8Bit(process->readAllStandardOutput());
-        process->deleteLater();
-        (this->*answered)(output.section(u'\n', 0, 0).trimmed());
-    });
-    process->start(QStringLiteral("xdg-mime"), query, QIODevice::ReadOnly);
-    timeout->start(QueryTimeoutMs);
-}
-
-void HandOver::fileTypeKnown(const QString &type)
-{
-    // "audio/x-wav; charset=binary" from some probes: the type alone counts.
-    const QString mimeType = type.section(u';', 0, 0).trimmed();
-    if (mimeType.isEmpty()) {
-        finish(Outcome::NoProgram, QStringLiteral("the desktop knows no type for %1").arg(m_path));
-        return;
+    result.program = QString::fromUtf8(g_app_info_get_display_name(program.get()));
+    const bool watch = context && notStarted && QCoreApplication::instance();
+    GPid started = 0;
+    if (!launch(program.get(), path, directory, watch ? &started : nullptr, &result.error)) {
+        result.outcome = Outcome::NotStarted;
+        result.error = QStringLiteral("%1 could not be started: %2").arg(result.program, result.error);
+        return result;
     }
-    askDesktop({QStringLiteral("query"), QStringLiteral("default"), mimeType},
-               &HandOver::programKnown);
-}
-
-void HandOver::programKnown(const QString &desktopEntry)
-{
-    if (desktopEntry.isEmpty()) {
-        finish(Outcome::NoProgram, QStringLiteral("the desktop has no program for %1").arg(m_path));
-        return;
+    if (watch && started > 0) {
+        HandOverResult failed{Outcome::NotStarted, result.program,
+                              QStringLiteral("%1 could not be started: its command cannot be executed")
+                                  .arg(result.program)};
+        new StartWatch(started, context, [notStarted, failed] { notStarted(failed); });
     }
-    // Detached: the program runs on when this one ends. The path goes as an
-    // argument of its own, no shell reads it; being absolute, it cannot be
-    // taken for an option.
-    if (!QProcess::startDetached(QStringLiteral("xdg-open"), {m_path})) {
-        finish(Outcome::Failed, QStringLiteral("xdg-open could not be started"));
-        return;
-    }
-    finish(Outcome::Started);
-}
-
-void HandOver::finish(Outcome outcome, const QString &error)
-{
-    if (m_finished)
-        return;
-    m_finished = true;
-    emit finished(outcome, error);
-    deleteLater();
+    return result;
 }

@@ -1,74 +1,38 @@
 #pragma once
 
+#include "copy_directory.h"
+
 #include <QByteArrayView>
 #include <QObject>
 #include <QString>
 #include <QStringView>
-#include <QTemporaryDir>
-#include <memory>
+#include <functional>
 
-// True when the label can stand as the name of a file inside a directory: not
-// empty, not "." or "..", no "/" and no control characters.
-bool isPlainFileName(QStringView label);
-
-// The private directory of a run for the copies handed over: created on first
-// use under an unpredictable name, open to its owner alone (0700), and removed
-// with what it holds when the object ends.
-class CopyDirectory
-{
-public:
-    CopyDirectory();
-    ~CopyDirectory();
-    CopyDirectory(const CopyDirectory &) = delete;
-    CopyDirectory &operator=(const CopyDirectory &) = delete;
-
-    // The one of this process. It lives until the program ends and is removed
-    // then, also when the program ends through std::exit.
-    static CopyDirectory &ofThisRun();
-
-    // Writes the bytes to the file named label and returns its path, or an
-    // empty path with the reason in error. An earlier copy is replaced in one
-    // step, so a program still reading it keeps the whole earlier file.
-    QString write(QStringView label, QByteArrayView contents, QString *error = nullptr);
-
-    // Empty until the directory is created.
-    QString path() const;
-
-private:
-    std::unique_ptr<QTemporaryDir> m_directory;
-};
-
-// One hand-over of a file to the program that the desktop associates with the
-// file's type. start() writes the copy into the run's directory and returns at
-// once; the desktop is then asked in the background (xdg-mime) whether it has
-// a program for the copy's type, and if so the copy is opened with xdg-open,
-// started detached and not waited for. finished() tells how it went, always
-// from the event loop, after which the object deletes itself.
-class HandOver : public QObject
-{
-    Q_OBJECT
-
-public:
+// How a hand-over went.
+struct HandOverResult {
     enum class Outcome {
-        Started,   // xdg-open runs; what the program then does is its affair
-        NoProgram, // the desktop has no program for the file's type
-        Failed,    // the label or the copy was refused, or xdg-open did not start
+        Started,        // the program runs; what it then does is its affair
+        NoProgram,      // the desktop has no program for the file's type
+        CopyNotWritten, // the label was refused or the copy could not be written
+        NotStarted,     // the desktop's program could not be started
     };
-    Q_ENUM(Outcome)
 
-    static HandOver *start(QStringView label, QByteArrayView contents, QObject *parent);
-
-signals:
-    void finished(HandOver::Outcome outcome, const QString &error);
-
-private:
-    explicit HandOver(QObject *parent);
-
-    void askDesktop(const QStringList &query, void (HandOver::*answered)(const QString &));
-    void fileTypeKnown(const QString &type);
-    void programKnown(const QString &desktopEntry);
-    void finish(Outcome outcome, const QString &error = {});
-
-    QString m_path;
-    bool m_finished = false;
+    Outcome outcome = Outcome::Started;
+    QString program; // the program's name as the desktop shows it, once known
+    QString error;   // what went wrong, for the log
 };
+
+// Hands a file to the program that the desktop associates with its type: the
+// bytes are written as a copy named label into the directory, the type is
+// told from the label's ending, and the program is found and started on the
+// copy in this process (GIO, after the freedesktop MIME-apps and desktop-entry
+// rules). Returns once the program's process runs; never waits for it.
+//
+// GIO starts the program through its launch helper, which reports a program
+// that cannot be executed only by ending at once with its failure status.
+// Given a context, the helper's process is watched until it ends, and
+// notStarted is called from the event loop if it ended that way, as long as
+// the context lives.
+HandOverResult handOver(QStringView label, QByteArrayView contents,
+                        CopyDirectory &directory = CopyDirectory::ofThisRun(), QObject *context = nullptr,
+                        std::function<void(const HandOverResult &)> notStarted = {});

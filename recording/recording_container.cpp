@@ -80,31 +80,35 @@ void RecordingContainer::keyPressEvent(QKeyEvent *event)
 
 void RecordingContainer::activate()
 {
+    using Outcome = HandOverResult::Outcome;
+    // Read from the object once: every double-click hands over the same file.
     QString error;
-    const std::optional<PackagedFile> file = m_object.packagedFile(&error);
-    if (!file) {
-        qWarning("The recording cannot be handed over: %s", qPrintable(error));
-        return;
-    }
-    HandOver *handOver = HandOver::start(file->label, file->contents, this);
-    connect(handOver, &HandOver::finished, this, &RecordingContainer::handOverFinished);
+    if (!m_file)
+        m_file = m_object.packagedFile(&error);
+    const HandOverResult result =
+        m_file ? handOver(m_file->label, m_file->contents, CopyDirectory::ofThisRun(), this,
+                          [this](const HandOverResult &late) { handOverFailed(late); })
+               : HandOverResult{Outcome::CopyNotWritten, {}, error};
+    if (result.outcome != Outcome::Started)
+        handOverFailed(result);
 }
 
-void RecordingContainer::handOverFinished(HandOver::Outcome outcome, const QString &error)
+void RecordingContainer::handOverFailed(const HandOverResult &result)
 {
-    switch (outcome) {
-    case HandOver::Outcome::Started:
-        return;
-    case HandOver::Outcome::NoProgram:
-        // Quick double-clicks can ask twice before the first notice is read.
-        if (m_showingNotice)
-            return;
-        m_showingNotice = true;
+    using Outcome = HandOverResult::Outcome;
+    qWarning("The recording cannot be handed over: %s", qPrintable(result.error));
+    switch (result.outcome) {
+    case Outcome::NoProgram:
         emit notice(QStringLiteral("Für WAVE-Dateien ist kein Programm eingerichtet."));
-        m_showingNotice = false;
         return;
-    case HandOver::Outcome::Failed:
-        qWarning("The recording cannot be handed over: %s", qPrintable(error));
+    case Outcome::CopyNotWritten:
+        emit notice(QStringLiteral("Die Aufnahme konnte nicht zum Abspielen gespeichert werden."));
+        return;
+    case Outcome::NotStarted:
+        emit notice(QStringLiteral("Das Programm „%1“ für WAVE-Dateien konnte nicht gestartet werden.")
+                        .arg(result.program));
+        return;
+    case Outcome::Started:
         return;
     }
 }

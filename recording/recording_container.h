@@ -14,8 +14,9 @@
 // left corner, cut off at the box's edges, on the light window colour of the
 // style's own scheme (the picture's label is black on transparent), and hands the packaged file to the
 // desktop's program for it on a double-click, or on Enter, Return or Space
-// while it has the focus. It tells nothing itself: when the desktop has no
-// program for WAVE files it raises notice() for the platform to show.
+// while it has the focus. It tells nothing itself: when an activation fails
+// (no program for WAVE files, no copy, no start) it raises notice() with what
+// failed, for the platform to show.
 class RecordingContainer : public QWidget
 {
     Q_OBJECT
@@ -35,10 +36,10 @@ protected:
 private:
     friend class RecordingContainerAccessible; // its press action activates
     void activate();
-    void handOverFinished(HandOver::Outcome outcome, const QString &error);
+    void handOverFailed(const HandOverResult &result);
 
     StoredObject m_object;
     std::optional<Metafile> m_picture;
+    std::optional<PackagedFile> m_file; // read on the first activation
     QSizeF m_pictureSize; // on paper, in hundredths of a millimetre
-    bool m_showingNotice = false;
 };

@@ -16,8 +16,11 @@ public:
 
     void doAction(const QString &name) override
     {
+        // Queued: the assistive tool waits for this call's reply, and a notice
+        // that activating may open would hold the reply until it is dismissed.
         if (name == pressAction())
-            static_cast<RecordingContainer *>(widget())->activate();
+            QMetaObject::invokeMethod(static_cast<RecordingContainer *>(widget()), &RecordingContainer::activate,
+                                      Qt::QueuedConnection);
         else
             QAccessibleWidget::doAction(name);
     }

@@ -2,6 +2,7 @@
 
 #include "faces.h"
 #include "message.h"
+#include "notice.h"
 #include "recording_container.h"
 #include "twips.h"
 
@@ -83,8 +84,8 @@ QWidget *createCommandButton(const LayoutRow &row, QWidget *parent)
 QWidget *createRecordingContainer(const LayoutRow &row, QWidget *parent)
 {
     auto *container = new RecordingContainer(row.object, parent);
-    // The container's own notices are the platform's messages.
-    QObject::connect(container, &RecordingContainer::notice, parent, &ShowMessage);
+    // Failed activations are told the way the desktop tells them.
+    QObject::connect(container, &RecordingContainer::notice, parent, &ShowPlaybackNotice);
     return container;
 }
 

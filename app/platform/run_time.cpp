@@ -1,5 +1,7 @@
 #include "run_time.h"
 
+#include "copy_directory.h"
+#include "end_signals.h"
 #include "faces.h"
 #include "program_icon.h"
 
@@ -28,6 +30,10 @@ void setUpRunTime(const ProgramDescription &program)
     const QScreen *screen = QGuiApplication::primaryScreen();
     QApplication::setWindowIcon(programIcon(screen ? screen->depth() : 32));
     Faces::install();
+    // Copies handed over by runs that were killed go now; a signal ends this
+    // run the way closing its window does, so its own copy goes with it.
+    CopyDirectory::removeLeftOvers();
+    endOnSignals();
 }
 
 void EndProgram()

@@ -10,7 +10,8 @@ struct ProgramDescription {
 };
 
 // Sets up the running application: its title, version and menu entry, the
-// program icon, and the faces that stand in for the stored fonts.
+// program icon, the faces that stand in for the stored fonts, the removal of
+// copies that ended runs left, and the ending by SIGTERM, SIGHUP and SIGINT.
 void setUpRunTime(const ProgramDescription &program);
 
 // Ends the process at once: no further event is handled and no handler runs.

@@ -3,7 +3,8 @@
 # keystrokes, on a desktop of its own whose program for WAVE files is a test
 # player: the recording's icon shows in its box, a double-click hands the
 # recording to the player, the learner types while it "plays", and without a
-# program for WAVE files a notice shows and the window goes on working.
+# program for WAVE files a notice shows and the window goes on working. The
+# copy handed over goes when the program ends, however it ends.
 # Usage: e2e_recording.sh PROGRAM OUTPUT_DIR RECORDING_WAVE_FILE
 set -euo pipefail
 
@@ -15,7 +16,10 @@ source "$(dirname "$0")/../e2e/x_session.sh"
 home=$(mktemp -d)
 stop_players() {
     if [ -f "$home/player.pids" ]; then
-        while read -r pid; do kill "$pid" 2>/dev/null || true; done <"$home/player.pids"
+        while read -r pid; do
+            kill "$pid" 2>/dev/null || true
+            wait_for 5 bash -c "! kill -0 $pid 2>/dev/null" || true
+        done <"$home/player.pids"
         rm -f "$home/player.pids"
     fi
 }
@@ -24,14 +28,15 @@ cleanup_extra() {
     rm -rf "$home"
 }
 
-# --- The test desktop: xdg-open in its generic mode, and a player that records
-# what it is handed, then "plays" until it is stopped ------------------------
+# --- The test desktop, and a player that records what it is handed, then
+# "plays" until it is stopped ---------------------------------------------------
 mkdir -p "$home/config" "$home/data/applications" "$home/system-data" "$home/system-config" "$home/runtime"
 chmod 700 "$home/runtime"
 ln -s /usr/share/mime "$home/system-data/mime"
 cat >"$home/player" <<EOF
 #!/bin/sh
 echo \$\$ >> "$home/player.pids"
+sleep "\${PLAYER_DELAY:-0}"
 cp -- "\$1" "$home/received.wav" || exit 1
 printf '%s\n' "\$1" >> "$home/log"
 exec sleep 600
@@ -51,8 +56,8 @@ EOF
 remove_player() { rm -f "$home/data/applications/lerv-test-player.desktop" "$home/config/mimeapps.list"; }
 export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data
 export XDG_DATA_DIRS=$home/system-data XDG_CONFIG_DIRS=$home/system-config
-export XDG_RUNTIME_DIR=$home/runtime XDG_CURRENT_DESKTOP=X-Generic BROWSER=false
-unset KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID MATE_DESKTOP_SESSION_ID DESKTOP_SESSION XDG_MENU_PREFIX
+export XDG_RUNTIME_DIR=$home/runtime
+unset XDG_CURRENT_DESKTOP
 
 start_x_server
 
@@ -99,15 +104,84 @@ end_with_ende
 [ ! -e "$copies" ] || fail "the copy $copies outlives the program"
 pass "\"Ende\" ends the program and removes the copy handed over"
 
+last_copies() { dirname "$(tail -n 1 "$home/log")"; }
+hand_over_once() { # double-clicks and waits for the player; its copy stays with the program
+    local before
+    before=$(wc -l <"$home/log")
+    double_click $((box_x + 29)) $((box_y + 16))
+    wait_for 20 handed_over $((before + 1)) || fail "$1: the player was not called"
+    stop_players
+}
+
+# --- "Ende" straight after a double-click: the player still opens its file ----
+# It takes a second before it reads the file; the program has ended by then.
+PLAYER_DELAY=1 start_program
+handed_before=$(wc -l <"$home/log")
+double_click $((box_x + 29)) $((box_y + 16))
+end_with_ende
+wait_for 20 handed_over $((handed_before + 1)) || fail "after \"Ende\" the player could not read its file"
+cmp -s "$home/received.wav" "$recording" || fail "after \"Ende\" the player could not read the recording"
+copies=$(last_copies)
+[ -f "$copies/Lerv6.wav" ] || fail "the copy went while its player still runs"
+stop_players
+start_program
+[ ! -e "$copies" ] || fail "the next start leaves the copy of an ended run whose player ended"
+end_with_ende
+pass "\"Ende\" right after a double-click: the player reads the whole file; the copy goes after it"
+
+# --- Ended by SIGTERM, SIGHUP, SIGINT: normally, and the copy goes ------------
+# A shell starts background jobs with SIGINT ignored; this run takes it as a
+# terminal's Ctrl+C would reach it.
+real_program=$program
+program=$home/with-sigint
+printf '#!/bin/sh\nexec env --default-signal=INT "%s" "$@"\n' "$real_program" >"$program"
+chmod +x "$program"
+for signal in TERM HUP INT; do
+    start_program
+    hand_over_once "SIG$signal"
+    copies=$(last_copies)
+    [ -f "$copies/Lerv6.wav" ] || fail "SIG$signal: no copy while the program runs"
+    kill -s "$signal" "$app_pid"
+    status=0
+    wait "$app_pid" || status=$?
+    app_pid=
+    [ "$status" = 0 ] || fail "SIG$signal: the program ended with status $status"
+    [ ! -e "$copies" ] || fail "SIG$signal: the copy $copies outlives the program"
+    pass "SIG$signal ends the program with status 0 and removes its copy"
+done
+program=$real_program
+
+# --- Killed: the next start removes its copy and leaves a live run's alone ----
+start_program
+live_pid=$app_pid
+hand_over_once "first run"
+live_copies=$(last_copies)
+start_program
+hand_over_once "second run"
+killed_copies=$(last_copies)
+[ "$live_copies" != "$killed_copies" ] || fail "two runs share one copy folder"
+kill -KILL "$app_pid"
+wait "$app_pid" || true
+[ -f "$killed_copies/Lerv6.wav" ] || fail "SIGKILL left no copy to find"
+start_program
+[ ! -e "$killed_copies" ] || fail "the next start leaves the copy of a killed run"
+cmp -s "$live_copies/Lerv6.wav" "$recording" || fail "the next start touched a live run's copy"
+end_with_ende
+app_pid=$live_pid
+kill -TERM "$app_pid"
+expect_ended "SIGTERM to the first run"
+[ ! -e "$live_copies" ] || fail "the first run's copy outlives it"
+pass "after SIGKILL the next start removes the copy left; a live run's copy stays"
+
 # --- Without a program for WAVE files: a notice, and the window still works ---
 remove_player
 handed_before=$(wc -l <"$home/log")
 start_program
 double_click $((box_x + 29)) $((box_y + 16))
-message_shown >/dev/null || fail "no notice without a program for WAVE files"
+notice=$(notice_shown) || fail "no notice without a program for WAVE files"
 shoot notice
 xdotool key Return
-message_gone
+notice_gone
 [ "$(wc -l <"$home/log")" = "$handed_before" ] || fail "something was handed over without a program"
 click 300 141
 xdotool type --delay 20 "Il neige"

@@ -1,7 +1,15 @@
+// GIO first: GLib names struct members "signals", a word Qt's headers define.
+#include <gio/gio.h>
+
 #include "test_desktop.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
+#include <csignal>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -10,6 +18,23 @@ void writeFile(const QString &path, const QByteArray &contents)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
         qFatal("cannot write %s", qPrintable(path));
+}
+
+void writeScript(const QString &path, const QString &text)
+{
+    writeFile(path, text.toUtf8());
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// The id of GIO's program for WAVE files in this process, empty for none.
+QString gioWavePlayer()
+{
+    GAppInfo *program = g_app_info_get_default_for_type("audio/x-wav", FALSE);
+    if (!program)
+        return {};
+    const QString id = QString::fromUtf8(g_app_info_get_id(program));
+    g_object_unref(program);
+    return id;
 }
 
 } // namespace
@@ -27,16 +52,17 @@ TestDesktop::TestDesktop()
     if (!QFile::link(QStringLiteral("/usr/share/mime"), path("system-data/mime")))
         qFatal("cannot link the MIME database");
 
-    // The player records what it is handed: a copy of the file as it was when
-    // called, then one log line. The line comes last, so a file named in the
-    // log is complete.
-    writeFile(path("player"), QStringLiteral("#!/bin/sh\n"
-                                             "copy=\"%1/received-$$.wav\"\n"
-                                             "cp -- \"$1\" \"$copy\" || exit 1\n"
-                                             "printf '%s\\t%s\\n' \"$copy\" \"$1\" >> \"%1/log\"\n")
-                                  .arg(path("received"))
-                                  .toUtf8());
-    QFile::setPermissions(path("player"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // The players record what they are handed: a copy of the file as it was
+    // when called, then one log line. The line comes last, so a file named in
+    // the log is complete.
+    const QString record = QStringLiteral("copy=\"%1/received-$$.wav\"\n"
+                                          "cp -- \"$1\" \"$copy\" || exit 1\n"
+                                          "printf '%s\\t%s\\n' \"$copy\" \"$1\" >> \"%1/log\"\n")
+                               .arg(path("received"));
+    writeScript(path("player"), QStringLiteral("#!/bin/sh\n") + record);
+    writeScript(path("lingering-player"), QStringLiteral("#!/bin/sh\necho $$ >> \"%1\"\n%2exec sleep 600\n")
+                                              .arg(path("received/pids"), record));
+    writeScript(path("broken-player"), QStringLiteral("#!/nonexistent/interpreter\n"));
 
     qputenv("HOME", m_home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", path("config").toLocal8Bit());
@@ -44,37 +70,57 @@ TestDesktop::TestDesktop()
     qputenv("XDG_DATA_HOME", path("data").toLocal8Bit());
     qputenv("XDG_DATA_DIRS", path("system-data").toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", path("runtime").toLocal8Bit());
-    // xdg-open's generic mode, and none of its fall-backs: it opens files
-    // through xdg-mime only when it believes a display is there, and it
-    // tries the web browsers named in BROWSER when all else fails.
-    qputenv("XDG_CURRENT_DESKTOP", "X-Generic");
-    for (const char *name : {"KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID",
-                             "DESKTOP_SESSION", "XDG_MENU_PREFIX"})
-        qunsetenv(name);
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("DISPLAY", ":0");
-    qputenv("BROWSER", "false");
+    // No desktop's own mimeapps.list is read.
+    qunsetenv("XDG_CURRENT_DESKTOP");
 }
 
-void TestDesktop::setWavePlayer(bool present)
+TestDesktop::~TestDesktop()
 {
-    const QString entry = path("data/applications/lerv-test-player.desktop");
+    killPlayers();
+}
+
+void TestDesktop::setWavePlayer(Player player)
+{
+    static const struct {
+        Player player;
+        const char *id;
+        const char *script;
+    } entries[] = {
+        {Player::Recording, "lerv-test-player.desktop", "player"},
+        {Player::Lingering, "lerv-lingering-player.desktop", "lingering-player"},
+        {Player::Broken, "lerv-broken-player.desktop", "broken-player"},
+    };
     const QString defaults = path("config/mimeapps.list");
-    if (!present) {
-        QFile::remove(entry);
-        QFile::remove(defaults);
-        return;
+    QString wanted;
+    for (const auto &entry : entries) {
+        const QString file = path(QStringLiteral("data/applications/") + QLatin1StringView(entry.id));
+        if (entry.player != player) {
+            QFile::remove(file);
+            continue;
+        }
+        wanted = QLatin1StringView(entry.id);
+        writeFile(file, QStringLiteral("[Desktop Entry]\n"
+                                       "Type=Application\n"
+                                       "Name=Test player\n"
+                                       "Exec=%1 %f\n"
+                                       "MimeType=audio/x-wav;audio/wav;\n")
+                            .arg(path(QLatin1StringView(entry.script)))
+                            .toUtf8());
+        writeFile(defaults, QStringLiteral("[Default Applications]\n"
+                                           "audio/x-wav=%1\n"
+                                           "audio/wav=%1\n")
+                                .arg(wanted)
+                                .toUtf8());
     }
-    writeFile(entry, QStringLiteral("[Desktop Entry]\n"
-                                    "Type=Application\n"
-                                    "Name=Test player\n"
-                                    "Exec=%1 %f\n"
-                                    "MimeType=audio/x-wav;audio/wav;\n")
-                         .arg(path("player"))
-                         .toUtf8());
-    writeFile(defaults, "[Default Applications]\n"
-                        "audio/x-wav=lerv-test-player.desktop\n"
-                        "audio/wav=lerv-test-player.desktop\n");
+    if (wanted.isEmpty())
+        QFile::remove(defaults);
+    if (!QTest::qWaitFor([&] { return gioWavePlayer() == wanted; }, 20'000))
+        qFatal("GIO does not see the test player %s", qPrintable(wanted));
+}
+
+QString TestDesktop::runtimeDirectory() const
+{
+    return path(QStringLiteral("runtime"));
 }
 
 int TestDesktop::receivedCount() const
@@ -104,6 +150,18 @@ QStringList TestDesktop::receivedPaths() const
     return paths;
 }
 
+void TestDesktop::killPlayers()
+{
+    QFile pids(path("received/pids"));
+    if (!pids.open(QIODevice::ReadOnly))
+        return;
+    for (const QByteArray &pid : pids.readAll().split('\n')) {
+        if (!pid.isEmpty())
+            ::kill(pid.toInt(), SIGKILL);
+    }
+    pids.remove();
+}
+
 QString TestDesktop::path(const QString &relative) const
 {
     return m_home.filePath(relative);
@@ -115,4 +173,36 @@ QStringList TestDesktop::logLines() const
     if (!log.open(QIODevice::ReadOnly))
         return {};
     return QString::fromLocal8Bit(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+ReadOnlyDirectory::ReadOnlyDirectory(const QString &path)
+    : m_path(path)
+{
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner);
+    if (::geteuid() != 0)
+        return;
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        qFatal("capget failed");
+    m_effective[0] = data[0].effective;
+    m_effective[1] = data[1].effective;
+    data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+    if (::syscall(SYS_capset, &header, data) != 0)
+        qFatal("capset failed");
+    m_capabilitiesDropped = true;
+}
+
+ReadOnlyDirectory::~ReadOnlyDirectory()
+{
+    if (m_capabilitiesDropped) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2]{};
+        ::syscall(SYS_capget, &header, data);
+        data[0].effective = m_effective[0];
+        data[1].effective = m_effective[1];
+        if (::syscall(SYS_capset, &header, data) != 0)
+            qFatal("capset failed");
+    }
+    QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

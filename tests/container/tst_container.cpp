@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
 #include <algorithm>
@@ -51,9 +52,15 @@ void click(QWidget *control, Qt::MouseButton button = Qt::LeftButton)
                       control->mapTo(control->window(), control->rect().center()));
 }
 
-bool handingOver(const QWidget *container)
+// A hand-over begins with its copy, written before the program is asked for.
+QString copyPath()
 {
-    return !container->findChildren<HandOver *>().isEmpty();
+    return CopyDirectory::ofThisRun().path() + QStringLiteral("/Lerv6.wav");
+}
+
+bool copyWritten()
+{
+    return QFileInfo::exists(copyPath());
 }
 
 } // namespace
@@ -73,7 +80,8 @@ private slots:
     void eachDoubleClickHandsOverAnew();
     void keysWhileFocused_data();
     void keysWhileFocused();
-    void noProgramGivesNotice();
+    void failedActivationGivesNotice_data();
+    void failedActivationGivesNotice();
     void nothingReachesTheBoxWhileMessageOpen();
     void lastInFocusOrder();
     void pictureInTheBox();
@@ -94,8 +102,9 @@ void ContainerTest::initTestCase()
 
 void ContainerTest::init()
 {
-    desktop->setWavePlayer(true);
+    desktop->setWavePlayer(TestDesktop::Player::Recording);
     desktop->clearReceived();
+    QFile::remove(copyPath());
 }
 
 void ContainerTest::doubleClickHandsOverTheRecording()
@@ -138,15 +147,15 @@ void ContainerTest::singleClickHandsNothing()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     RecordingContainer *container = recordingContainer(window);
 
-    // A hand-over begins at once, with its copy and its process: a click that
-    // leaves none behind hands nothing over.
+    // A hand-over is done when the double-click has been handled, copy and
+    // process: a click that leaves no copy behind hands nothing over.
     click(container);
-    QVERIFY(!handingOver(container));
+    QVERIFY(!copyWritten());
     click(container, Qt::RightButton);
-    QVERIFY(!handingOver(container));
+    QVERIFY(!copyWritten());
 
     doubleClick(container);
-    QVERIFY(handingOver(container));
+    QVERIFY(copyWritten());
     QTRY_COMPARE_WITH_TIMEOUT(desktop->receivedCount(), 1, 20'000);
 }
 
@@ -158,7 +167,6 @@ void ContainerTest::eachDoubleClickHandsOverAnew()
     RecordingContainer *container = recordingContainer(window);
 
     doubleClick(container);
-    QTRY_VERIFY_WITH_TIMEOUT(!handingOver(container), 20'000);
     doubleClick(container);
     QTRY_COMPARE_WITH_TIMEOUT(desktop->receivedCount(), 2, 20'000);
     QCOMPARE(desktop->received(0), m_recording);
@@ -186,27 +194,60 @@ void ContainerTest::keysWhileFocused()
     container->setFocus();
 
     QTest::keyClick(container, key);
-    QCOMPARE(handingOver(container), handsOver);
+    QCOMPARE(copyWritten(), handsOver);
     if (handsOver) {
         QTRY_COMPARE_WITH_TIMEOUT(desktop->receivedCount(), 1, 20'000);
         QCOMPARE(desktop->received(0), m_recording);
     }
 }
 
-void ContainerTest::noProgramGivesNotice()
+void ContainerTest::failedActivationGivesNotice_data()
 {
-    desktop->setWavePlayer(false);
+    using Player = TestDesktop::Player;
+    QTest::addColumn<Player>("player");
+    QTest::addColumn<bool>("readOnly"); // the run's copy directory
+    QTest::addColumn<QString>("text");
+    QTest::addRow("no program for WAVE files")
+        << Player::None << false << QStringLiteral("Für WAVE-Dateien ist kein Programm eingerichtet.");
+    QTest::addRow("copy not written")
+        << Player::Recording << true << QStringLiteral("Die Aufnahme konnte nicht zum Abspielen gespeichert werden.");
+    QTest::addRow("program cannot be executed")
+        << Player::Broken << false
+        << QStringLiteral("Das Programm „Test player“ für WAVE-Dateien konnte nicht gestartet werden.");
+}
+
+void ContainerTest::failedActivationGivesNotice()
+{
+    QFETCH(TestDesktop::Player, player);
+    QFETCH(bool, readOnly);
+    QFETCH(QString, text);
+    desktop->setWavePlayer(player);
+    QVERIFY(!CopyDirectory::ofThisRun().write(u"made.wav", "").isEmpty());
+    QFile::remove(CopyDirectory::ofThisRun().path() + QStringLiteral("/made.wav"));
+    std::optional<ReadOnlyDirectory> readOnlyDirectory;
+    if (readOnly)
+        readOnlyDirectory.emplace(CopyDirectory::ofThisRun().path());
     Lerv window;
     window.start();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     RecordingContainer *container = recordingContainer(window);
 
+    // One notice for each failed activation, told apart from the program's
+    // own messages by its caption and its icon.
     MessageWatcher messages;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be handed over")));
     doubleClick(container);
     QTRY_COMPARE_WITH_TIMEOUT(messages.seen.size(), 1, 20'000);
-    QCOMPARE(messages.seen.first().title, QStringLiteral("Varnok"));
-    QCOMPARE(messages.seen.first().text, QStringLiteral("Für WAVE-Dateien ist kein Programm eingerichtet."));
-    QTRY_VERIFY(!handingOver(container));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be handed over")));
+    doubleClick(container);
+    QTRY_COMPARE_WITH_TIMEOUT(messages.seen.size(), 2, 20'000);
+    for (const MessageWatcher::Message &notice : messages.seen) {
+        QCOMPARE(notice.title, QStringLiteral("Varnok – Wiedergabe"));
+        QCOMPARE(notice.text, text);
+        QCOMPARE(notice.icon, QMessageBox::Warning);
+        QCOMPARE(notice.buttonCount, 1);
+        QVERIFY(notice.okIsDefault);
+    }
     QCOMPARE(desktop->receivedCount(), 0);
 
     // The window goes on working, and a later double-click tries again.
@@ -214,10 +255,12 @@ void ContainerTest::noProgramGivesNotice()
     line->setFocus();
     QTest::keyClicks(line, QStringLiteral("Il pleut"));
     QCOMPARE(line->text(), QStringLiteral("Il pleut"));
-    desktop->setWavePlayer(true);
+    readOnlyDirectory.reset();
+    desktop->setWavePlayer(TestDesktop::Player::Recording);
     doubleClick(container);
     QTRY_COMPARE_WITH_TIMEOUT(desktop->receivedCount(), 1, 20'000);
     QCOMPARE(desktop->received(0), m_recording);
+    QCOMPARE(messages.seen.size(), 2);
 }
 
 void ContainerTest::nothingReachesTheBoxWhileMessageOpen()
@@ -231,7 +274,7 @@ void ContainerTest::nothingReachesTheBoxWhileMessageOpen()
     MessageWatcher messages;
     messages.whileOpen = [&](QMessageBox *) {
         doubleClick(container);
-        handedOverWhileOpen = handingOver(container);
+        handedOverWhileOpen = copyWritten();
         return QString();
     };
     ShowMessage(QStringLiteral("bien"));
@@ -427,8 +470,10 @@ void ContainerTest::unreadableObjectStaysEmpty()
             QCOMPARE(picture.pixel(x, y), background);
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be handed over")));
+    QSignalSpy notices(container, &RecordingContainer::notice);
     doubleClick(container);
-    QVERIFY(!handingOver(container));
+    QVERIFY(!copyWritten());
+    QCOMPARE(notices.size(), 1);
 }
 
 int main(int argc, char *argv[])

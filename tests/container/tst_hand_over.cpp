@@ -1,16 +1,21 @@
 #include "hand_over.h"
+#include "identity.h"
+#include "message.h"
 #include "run_time.h"
 #include "test_desktop.h"
 
+#include <QApplication>
 #include <QProcess>
-#include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
+#include <csignal>
 #include <cstdio>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
-constexpr QStringView Label = u"Lerv6.wav";
+const QString Label = QStringLiteral("Lerv6.wav");
 
 void appendLittleEndian(QByteArray &bytes, quint32 value, int size)
 {
@@ -19,8 +24,7 @@ void appendLittleEndian(QByteArray &bytes, quint32 value, int size)
 }
 
 // A WAVE file, 8-bit PCM, whose samples take every byte value, CR LF and NUL
-// among them, larger than one write buffer. Desktops that tell a file's type
-// by its contents see a WAVE file too.
+// among them, larger than one write buffer.
 QByteArray sampleContents()
 {
     QByteArray samples;
@@ -50,19 +54,100 @@ bool isOwnerOnly(const QString &path)
     return (permissions & owner) == owner && !(permissions & others);
 }
 
-// A run of this program that writes one copy, prints the directory and ends
-// the way the program can end: through EndProgram or by returning from main.
-int copyThenEnd(bool throughEndProgram)
+void printDirectory()
 {
-    const QString path = CopyDirectory::ofThisRun().write(Label, sampleContents());
-    if (path.isEmpty())
-        return 1;
     std::printf("%s\n", qPrintable(CopyDirectory::ofThisRun().path()));
     std::fflush(stdout);
-    if (throughEndProgram)
-        EndProgram();
-    return 0;
 }
+
+// Runs of this test program that stand in for runs of the program. Each
+// writes one copy (or hands one over) and prints its directory.
+int childRun(const QByteArray &role, int argc, char *argv[])
+{
+    if (role == "--start") { // the program's start-up, and nothing else
+        QApplication app(argc, argv);
+        setUpRunTime(Varnok);
+        return 0;
+    }
+    if (role == "--hand-over-then-return") {
+        if (handOver(Label, sampleContents()).outcome != HandOverResult::Outcome::Started)
+            return 1;
+        printDirectory();
+        return 0;
+    }
+    if (CopyDirectory::ofThisRun().write(Label, sampleContents()).isEmpty())
+        return 1;
+    if (role == "--copy-then-end-program") {
+        printDirectory();
+        EndProgram();
+    }
+    if (role == "--copy-then-return") {
+        printDirectory();
+        return 0;
+    }
+    if (role == "--copy-then-wait") { // until killed
+        printDirectory();
+        for (;;)
+            ::pause();
+    }
+    // --copy-then-run [message]: the program's event loop, ended by a signal;
+    // the directory is printed once the loop (or a message's) runs.
+    QApplication app(argc, argv);
+    setUpRunTime(Varnok);
+    if (argc > 2 && argv[2] == QByteArrayView("message")) {
+        QTimer::singleShot(0, [] {
+            QTimer::singleShot(0, printDirectory);
+            ShowMessage(QStringLiteral("bien"));
+        });
+    } else {
+        QTimer::singleShot(0, printDirectory);
+    }
+    return app.exec();
+}
+
+// Starts a run of this program and returns once it has printed its directory.
+QString startRun(QProcess &run, const QStringList &arguments)
+{
+    run.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!run.waitForReadyRead(20'000))
+        return {};
+    return QString::fromLocal8Bit(run.readLine()).trimmed();
+}
+
+int finishedRun(const QStringList &arguments)
+{
+    QProcess run;
+    run.start(QCoreApplication::applicationFilePath(), arguments);
+    return run.waitForFinished(20'000) && run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -1;
+}
+
+// Sets an environment variable for the life of the object (empty: unsets it).
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char *name, const QString &value)
+        : m_name(name)
+        , m_had(qEnvironmentVariableIsSet(name))
+        , m_old(qgetenv(name))
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value.toLocal8Bit());
+    }
+    ~ScopedVariable()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_old;
+};
 
 std::optional<TestDesktop> desktop;
 
@@ -74,26 +159,39 @@ class HandOverTest : public QObject
 
 private slots:
     void init();
+    void cleanup();
 
     void plainFileName_data();
     void plainFileName();
     void refusedLabelWritesNothing();
     void copyDirectoryIsPrivateToEachRun();
     void laterCopyReplacesEarlierOne();
+    void whereTheCopyGoes_data();
+    void whereTheCopyGoes();
+
     void copyRemovedWhenProgramEnds_data();
     void copyRemovedWhenProgramEnds();
+    void ignoredSignalStaysIgnored();
+    void nextStartRemovesKilledRunsCopies_data();
+    void nextStartRemovesKilledRunsCopies();
+    void runningPlayerKeepsItsCopy();
 
     void playerGetsTheBytes();
     void eachHandOverReachesThePlayer();
-    void noProgramForTheType();
-    void noDesktopTools();
-    void refusedLabelStartsNothing();
+    void failedHandOvers_data();
+    void failedHandOvers();
+    void noDesktopToolsNeeded();
 };
 
 void HandOverTest::init()
 {
-    desktop->setWavePlayer(true);
+    desktop->setWavePlayer(TestDesktop::Player::Recording);
     desktop->clearReceived();
+}
+
+void HandOverTest::cleanup()
+{
+    desktop->killPlayers();
 }
 
 void HandOverTest::plainFileName_data()
@@ -141,10 +239,12 @@ void HandOverTest::copyDirectoryIsPrivateToEachRun()
     QVERIFY(!firstPath.isEmpty());
     QVERIFY(!secondPath.isEmpty());
     QVERIFY(first.path() != second.path());
-    QCOMPARE(QFileInfo(firstPath).fileName(), Label.toString());
+    QCOMPARE(QFileInfo(firstPath).fileName(), Label);
     QCOMPARE(QFileInfo(firstPath).absolutePath(), first.path());
-    for (const CopyDirectory *directory : {&first, &second})
+    for (const CopyDirectory *directory : {&first, &second}) {
+        QCOMPARE(QFileInfo(directory->path()).absolutePath(), desktop->runtimeDirectory());
         QVERIFY2(isOwnerOnly(directory->path()), qPrintable(directory->path()));
+    }
     QFile copy(firstPath);
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QCOMPARE(copy.readAll(), sampleContents());
@@ -162,109 +262,291 @@ void HandOverTest::laterCopyReplacesEarlierOne()
     QVERIFY(later.open(QIODevice::ReadOnly));
     QCOMPARE(later.readAll(), QByteArray("short"));
     QCOMPARE(earlier.readAll(), QByteArray(100'000, 'a'));
-    QCOMPARE(QDir(directory.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-             QStringList{Label.toString()});
+    QCOMPARE(QDir(directory.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{Label});
+}
+
+void HandOverTest::whereTheCopyGoes_data()
+{
+    // Values: "runtime" and "temporary" are usable directories of the test,
+    // "read-only" the same made read-only; a null string unsets the variable.
+    QTest::addColumn<QString>("runtime");
+    QTest::addColumn<QString>("temporary");
+    QTest::addColumn<QString>("where"); // "runtime", "temporary" or "" for nowhere
+    const QString none;
+    const QString missing = QStringLiteral("/nonexistent-lerv-test");
+    const QString runtime = QStringLiteral("runtime");
+    const QString temporary = QStringLiteral("temporary");
+    const QString readOnly = QStringLiteral("read-only");
+    QTest::addRow("runtime directory first") << runtime << temporary << runtime;
+    QTest::addRow("no runtime directory") << none << temporary << temporary;
+    QTest::addRow("runtime directory missing") << missing << temporary << temporary;
+    QTest::addRow("runtime directory relative") << QStringLiteral("runtime") + u'/' << temporary << temporary;
+    QTest::addRow("runtime directory read-only") << readOnly << temporary << QString();
+    QTest::addRow("no runtime, temporary missing") << none << missing << QString();
+    QTest::addRow("no runtime, temporary is /") << none << QStringLiteral("/") << QString();
+    QTest::addRow("no runtime, temporary relative") << none << QStringLiteral(".") << QString();
+    QTest::addRow("no runtime, temporary read-only") << none << readOnly << QString();
+}
+
+void HandOverTest::whereTheCopyGoes()
+{
+    QFETCH(QString, runtime);
+    QFETCH(QString, temporary);
+    QFETCH(QString, where);
+    QTemporaryDir runtimeDirectory;
+    QTemporaryDir temporaryDirectory;
+    QVERIFY(runtimeDirectory.isValid() && temporaryDirectory.isValid());
+    const auto resolve = [&](const QString &value, const QTemporaryDir &usable) {
+        if (value == u"runtime" || value == u"temporary" || value == u"read-only")
+            return usable.path();
+        if (value == u"runtime/") // relative: resolved against the working directory
+            return QDir::current().relativeFilePath(usable.path());
+        return value;
+    };
+    std::optional<ReadOnlyDirectory> readOnly;
+    if (runtime == u"read-only")
+        readOnly.emplace(runtimeDirectory.path());
+    if (temporary == u"read-only")
+        readOnly.emplace(temporaryDirectory.path());
+    QString copy;
+    QString error;
+    {
+        const ScopedVariable runtimeVariable("XDG_RUNTIME_DIR", resolve(runtime, runtimeDirectory));
+        const ScopedVariable temporaryVariable("TMPDIR", resolve(temporary, temporaryDirectory));
+        CopyDirectory directory;
+        copy = directory.write(Label, sampleContents(), &error);
+        if (where.isEmpty()) {
+            QCOMPARE(copy, QString());
+            QVERIFY(!error.isEmpty());
+            QVERIFY(!QFileInfo::exists(QStringLiteral("/") + Label));
+            // The next write tries again, and succeeds once there is a place.
+            readOnly.reset();
+            const ScopedVariable usableRuntime("XDG_RUNTIME_DIR", runtimeDirectory.path());
+            copy = directory.write(Label, sampleContents(), &error);
+            QCOMPARE(QFileInfo(directory.path()).absolutePath(), runtimeDirectory.path());
+            return;
+        }
+        QVERIFY2(!copy.isEmpty(), qPrintable(error));
+        const QString base = where == u"runtime" ? runtimeDirectory.path() : temporaryDirectory.path();
+        QCOMPARE(QFileInfo(directory.path()).absolutePath(), base);
+        QVERIFY(QFileInfo(directory.path()).fileName().startsWith(QStringLiteral("Lerv4a-")));
+    }
+    QVERIFY(!QFileInfo::exists(copy)); // gone with the directory object
 }
 
 void HandOverTest::copyRemovedWhenProgramEnds_data()
 {
-    QTest::addColumn<QString>("howItEnds");
-    QTest::addRow("EndProgram") << QStringLiteral("--copy-then-end-program");
-    QTest::addRow("return from main") << QStringLiteral("--copy-then-return");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("signal"); // sent once the directory is printed; 0 for none
+    QTest::addRow("EndProgram") << QStringList{QStringLiteral("--copy-then-end-program")} << 0;
+    QTest::addRow("return from main") << QStringList{QStringLiteral("--copy-then-return")} << 0;
+    const QStringList run{QStringLiteral("--copy-then-run")};
+    const QStringList runWithMessage{QStringLiteral("--copy-then-run"), QStringLiteral("message")};
+    QTest::addRow("SIGTERM") << run << SIGTERM;
+    QTest::addRow("SIGHUP") << run << SIGHUP;
+    QTest::addRow("SIGINT") << run << SIGINT;
+    QTest::addRow("SIGTERM while a message is open") << runWithMessage << SIGTERM;
 }
 
 void HandOverTest::copyRemovedWhenProgramEnds()
 {
-    QFETCH(QString, howItEnds);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, signal);
     QStringList directories;
     for (int run = 0; run < 2; ++run) {
         QProcess program;
-        program.start(QCoreApplication::applicationFilePath(), {howItEnds});
-        QVERIFY(program.waitForFinished());
+        const QString directory = startRun(program, arguments);
+        QVERIFY2(directory.startsWith(desktop->runtimeDirectory() + u'/'), qPrintable(directory));
+        if (signal)
+            ::kill(program.processId(), signal);
+        QVERIFY(program.waitForFinished(20'000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
-        const QString directory = QString::fromLocal8Bit(program.readAllStandardOutput()).trimmed();
-        QVERIFY(directory.startsWith(u'/'));
         QVERIFY2(!QFileInfo::exists(directory), qPrintable(directory));
         directories.append(directory);
     }
     QVERIFY(directories.at(0) != directories.at(1));
 }
 
+void HandOverTest::ignoredSignalStaysIgnored()
+{
+    // Started the way nohup starts a program: SIGHUP ignored.
+    QProcess program;
+    program.setProgram(QStringLiteral("env"));
+    program.setArguments({QStringLiteral("--ignore-signal=HUP"), QCoreApplication::applicationFilePath(),
+                          QStringLiteral("--copy-then-run")});
+    program.start();
+    QVERIFY(program.waitForReadyRead(20'000));
+    const QString directory = QString::fromLocal8Bit(program.readLine()).trimmed();
+    ::kill(program.processId(), SIGHUP);
+    QVERIFY(!program.waitForFinished(500));
+    QVERIFY(QFileInfo::exists(directory));
+    ::kill(program.processId(), SIGTERM);
+    QVERIFY(program.waitForFinished(20'000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(directory));
+}
+
+void HandOverTest::nextStartRemovesKilledRunsCopies_data()
+{
+    QTest::addColumn<bool>("inTemporary");
+    QTest::addRow("runtime directory") << false;
+    QTest::addRow("temporary directory, no runtime directory") << true;
+}
+
+void HandOverTest::nextStartRemovesKilledRunsCopies()
+{
+    QFETCH(bool, inTemporary);
+    QTemporaryDir temporary;
+    const ScopedVariable temporaryVariable("TMPDIR", temporary.path());
+    std::optional<ScopedVariable> noRuntime;
+    if (inTemporary)
+        noRuntime.emplace("XDG_RUNTIME_DIR", QString());
+    const QString base = inTemporary ? temporary.path() : desktop->runtimeDirectory();
+
+    // Two runs at once; one of them is killed and leaves its copy.
+    QProcess live;
+    QProcess killed;
+    const QString liveDirectory = startRun(live, {QStringLiteral("--copy-then-wait")});
+    const QString killedDirectory = startRun(killed, {QStringLiteral("--copy-then-wait")});
+    QCOMPARE(QFileInfo(liveDirectory).absolutePath(), base);
+    QCOMPARE(QFileInfo(killedDirectory).absolutePath(), base);
+    killed.kill();
+    QVERIFY(killed.waitForFinished());
+    QVERIFY(QFileInfo::exists(killedDirectory + u'/' + Label));
+    // A run that died before it took its lock leaves an empty directory; a
+    // directory that is not a run's is left alone.
+    QVERIFY(QDir(base).mkdir(QStringLiteral("Lerv4a-unlocked")));
+    QVERIFY(QDir(base).mkpath(QStringLiteral("Lerv4a-stranger/something")));
+    QVERIFY(QDir(base).mkdir(QStringLiteral("Other-program")));
+
+    QCOMPARE(finishedRun({QStringLiteral("--start")}), 0);
+    QVERIFY(!QFileInfo::exists(killedDirectory));
+    QVERIFY(!QFileInfo::exists(base + QStringLiteral("/Lerv4a-unlocked")));
+    QVERIFY(QFileInfo::exists(base + QStringLiteral("/Lerv4a-stranger/something")));
+    QVERIFY(QFileInfo::exists(base + QStringLiteral("/Other-program")));
+    QFile liveCopy(liveDirectory + u'/' + Label);
+    QVERIFY(liveCopy.open(QIODevice::ReadOnly));
+    QCOMPARE(liveCopy.readAll(), sampleContents());
+
+    live.kill();
+    QVERIFY(live.waitForFinished());
+    QCOMPARE(finishedRun({QStringLiteral("--start")}), 0);
+    QVERIFY(!QFileInfo::exists(liveDirectory));
+}
+
+void HandOverTest::runningPlayerKeepsItsCopy()
+{
+    // The learner ends the program straight after a double-click: the player
+    // can still open its file, as long as it runs.
+    desktop->setWavePlayer(TestDesktop::Player::Lingering);
+    QProcess program;
+    const QString directory = startRun(program, {QStringLiteral("--hand-over-then-return")});
+    QVERIFY(program.waitForFinished());
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(!directory.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(desktop->receivedCount(), 1, 20'000);
+    QCOMPARE(desktop->received(0), sampleContents());
+    QVERIFY(QFileInfo::exists(directory + u'/' + Label));
+
+    QCOMPARE(finishedRun({QStringLiteral("--start")}), 0);
+    QVERIFY(QFileInfo::exists(directory + u'/' + Label)); // the player still runs
+
+    desktop->killPlayers();
+    QTRY_VERIFY_WITH_TIMEOUT((CopyDirectory::removeLeftOvers(), !QFileInfo::exists(directory)), 20'000);
+}
+
 void HandOverTest::playerGetsTheBytes()
 {
-    HandOver *handOver = HandOver::start(Label, sampleContents(), this);
-    QSignalSpy finished(handOver, &HandOver::finished);
-    QVERIFY(finished.wait());
-    QCOMPARE(finished.first().at(0).value<HandOver::Outcome>(), HandOver::Outcome::Started);
+    const HandOverResult result = handOver(Label, sampleContents());
+    QCOMPARE(result.outcome, HandOverResult::Outcome::Started);
+    QCOMPARE(result.program, QStringLiteral("Test player"));
 
     QTRY_COMPARE_WITH_TIMEOUT(desktop->receivedCount(), 1, 20'000);
     QCOMPARE(desktop->received(0), sampleContents());
-    QCOMPARE(desktop->receivedPaths(),
-             QStringList{CopyDirectory::ofThisRun().path() + u'/' + Label.toString()});
+    QCOMPARE(desktop->receivedPaths(), QStringList{CopyDirectory::ofThisRun().path() + u'/' + Label});
 }
 
 void HandOverTest::eachHandOverReachesThePlayer()
 {
-    for (int i = 0; i < 2; ++i) {
-        HandOver *handOver = HandOver::start(Label, sampleContents(), this);
-        QSignalSpy finished(handOver, &HandOver::finished);
-        QVERIFY(finished.wait());
-        QCOMPARE(finished.first().at(0).value<HandOver::Outcome>(), HandOver::Outcome::Started);
-    }
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(handOver(Label, sampleContents()).outcome, HandOverResult::Outcome::Started);
     QTRY_COMPARE_WITH_TIMEOUT(desktop->receivedCount(), 2, 20'000);
     QCOMPARE(desktop->received(0), sampleContents());
     QCOMPARE(desktop->received(1), sampleContents());
 }
 
-void HandOverTest::noProgramForTheType()
+void HandOverTest::failedHandOvers_data()
 {
-    desktop->setWavePlayer(false);
-    HandOver *handOver = HandOver::start(Label, sampleContents(), this);
-    QSignalSpy finished(handOver, &HandOver::finished);
-    QVERIFY(finished.wait());
-    QCOMPARE(finished.first().at(0).value<HandOver::Outcome>(), HandOver::Outcome::NoProgram);
-    QCOMPARE(desktop->receivedCount(), 0); // xdg-open was not started at all
+    using Outcome = HandOverResult::Outcome;
+    using Player = TestDesktop::Player;
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<Player>("player");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addRow("no program for WAVE files") << Label << Player::None << false << Outcome::NoProgram;
+    QTest::addRow("program cannot be executed") << Label << Player::Broken << false << Outcome::NotStarted;
+    QTest::addRow("directory read-only") << Label << Player::Recording << true << Outcome::CopyNotWritten;
+    QTest::addRow("label refused") << QStringLiteral("../Lerv6.wav") << Player::Recording << false
+                                   << Outcome::CopyNotWritten;
+    // The ending selects the program, not the contents.
+    QTest::addRow("text ending") << QStringLiteral("Lerv6.txt") << Player::Recording << false << Outcome::NoProgram;
+    QTest::addRow("unknown ending") << QStringLiteral("Lerv6.zqx") << Player::Recording << false
+                                    << Outcome::NoProgram;
+}
 
-    // A program set up later is found by the next hand-over.
-    desktop->setWavePlayer(true);
-    handOver = HandOver::start(Label, sampleContents(), this);
-    QSignalSpy finishedAgain(handOver, &HandOver::finished);
-    QVERIFY(finishedAgain.wait());
-    QCOMPARE(finishedAgain.first().at(0).value<HandOver::Outcome>(), HandOver::Outcome::Started);
+void HandOverTest::failedHandOvers()
+{
+    using Outcome = HandOverResult::Outcome;
+    QFETCH(QString, label);
+    QFETCH(TestDesktop::Player, player);
+    QFETCH(bool, readOnly);
+    QFETCH(Outcome, outcome);
+    desktop->setWavePlayer(player);
+    CopyDirectory directory;
+    QVERIFY(!directory.write(u"first.wav", "x").isEmpty());
+    QObject context;
+    std::optional<HandOverResult> late;
+    const auto notStarted = [&late](const HandOverResult &result) { late = result; };
+    HandOverResult result;
+    {
+        std::optional<ReadOnlyDirectory> readOnlyDirectory;
+        if (readOnly)
+            readOnlyDirectory.emplace(directory.path());
+        result = handOver(label, sampleContents(), directory, &context, notStarted);
+    }
+    if (outcome == Outcome::NotStarted) {
+        // GIO's launch helper runs, then fails to execute the program.
+        QCOMPARE(result.outcome, Outcome::Started);
+        QTRY_VERIFY_WITH_TIMEOUT(late.has_value(), 20'000);
+        result = *late;
+        QCOMPARE(result.program, QStringLiteral("Test player"));
+    }
+    QCOMPARE(result.outcome, outcome);
+    QVERIFY(!result.error.isEmpty());
+
+    // Nothing reached a player; with the player set up, a later hand-over works.
+    QCOMPARE(desktop->receivedCount(), 0);
+    late.reset();
+    desktop->setWavePlayer(TestDesktop::Player::Recording);
+    QCOMPARE(handOver(Label, sampleContents(), directory, &context, notStarted).outcome, Outcome::Started);
     QTRY_COMPARE_WITH_TIMEOUT(desktop->receivedCount(), 1, 20'000);
+    QCOMPARE(desktop->received(0), sampleContents());
 }
 
-void HandOverTest::noDesktopTools()
+void HandOverTest::noDesktopToolsNeeded()
 {
-    // Without xdg-utils nothing could open the file either.
-    QTemporaryDir emptyDirectory;
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", emptyDirectory.path().toLocal8Bit());
-    HandOver *handOver = HandOver::start(Label, sampleContents(), this);
-    qputenv("PATH", path);
-    QSignalSpy finished(handOver, &HandOver::finished);
-    QVERIFY(finished.wait());
-    QCOMPARE(finished.first().at(0).value<HandOver::Outcome>(), HandOver::Outcome::NoProgram);
-    QCOMPARE(desktop->receivedCount(), 0);
-}
-
-void HandOverTest::refusedLabelStartsNothing()
-{
-    HandOver *handOver = HandOver::start(u"../Lerv6.wav", sampleContents(), this);
-    QSignalSpy finished(handOver, &HandOver::finished);
-    QVERIFY(finished.wait());
-    QCOMPARE(finished.first().at(0).value<HandOver::Outcome>(), HandOver::Outcome::Failed);
-    QVERIFY(finished.first().at(1).toString().contains(QStringLiteral("../Lerv6.wav")));
-    QCOMPARE(desktop->receivedCount(), 0);
+    // The program is found and started in this process: no xdg-open,
+    // xdg-mime or shell on the way.
+    const ScopedVariable emptyPath("PATH", QStringLiteral("/nonexistent-lerv-test"));
+    QCOMPARE(handOver(Label, sampleContents()).outcome, HandOverResult::Outcome::Started);
 }
 
 int main(int argc, char *argv[])
 {
-    if (argc == 2 && argv[1] == QByteArrayView("--copy-then-end-program"))
-        return copyThenEnd(true);
-    if (argc == 2 && argv[1] == QByteArrayView("--copy-then-return"))
-        return copyThenEnd(false);
+    if (argc >= 2 && QByteArrayView(argv[1]).startsWith("--"))
+        return childRun(argv[1], argc, argv);
 
     desktop.emplace();
     QCoreApplication app(argc, argv);

@@ -107,12 +107,12 @@ pass "Enter in a line presses nothing, Enter on \"Löschen\" empties the lines"
 
 # --- The recording's press action activates it, as a double-click does ------------
 reader press 'Aufnahme Lerv6.wav'
-message_shown >/dev/null || fail "pressing the recording showed nothing"
+notice_shown >/dev/null || fail "pressing the recording showed nothing"
 notice=$(reader messages)
 shoot pressed-recording
 [ "$notice" = 'Für WAVE-Dateien ist kein Programm eingerichtet.' ] || fail "pressing the recording showed '$notice'"
 xdotool key Return
-message_gone
+notice_gone
 pass "the screen reader's press on the recording hands it over (notice: '$notice')"
 
 # --- Enter on "Ende" ends the program -------------------------------------------

@@ -34,12 +34,13 @@ start_window_manager() {
     sleep 1
 }
 
-# Starts the program with the given arguments and waits for its window:
+# Starts the program with the given arguments and waits for its window (its
+# own, when another run's is open too):
 # sets app_pid, window, and the client area's place and size wx wy ww wh.
 start_program() {
     "$program" "$@" >"$out/program.log" 2>&1 &
     app_pid=$!
-    window=$(timeout 20 xdotool search --sync --onlyvisible --name "^$caption\$" | head -n 1) \
+    window=$(timeout 20 xdotool search --sync --all --onlyvisible --pid "$app_pid" --name "^$caption\$" | head -n 1) \
         || fail "no window captioned '$caption' shown"
     sleep 0.5
     eval "$(xwininfo -id "$window" | awk -F: '/Absolute upper-left X/ {print "wx=" $2+0}
@@ -76,6 +77,14 @@ double_click() { read -r x y <<<"$(at "$1" "$2")"; xdotool mousemove "$x" "$y" c
 message_open() { xdotool search --onlyvisible --name '^Varnok$' >/dev/null; }
 message_shown() { timeout 10 xdotool search --sync --onlyvisible --name '^Varnok$' | head -n 1; }
 message_gone() { wait_for 5 bash -c "! xdotool search --onlyvisible --name '^Varnok\$' >/dev/null" || fail "the message stays open"; }
+# The platform's notice when the recording cannot be played has a caption of
+# its own, "Varnok – Wiedergabe"; any characters stand for the dash, as a
+# program in a locale the system lacks writes the legacy title property with
+# '?' for it.
+notice_shown() { timeout 10 xdotool search --sync --onlyvisible --name '^Varnok .* Wiedergabe$' | head -n 1; }
+notice_gone() {
+    wait_for 5 bash -c "! xdotool search --onlyvisible --name '^Varnok .* Wiedergabe\$' >/dev/null" || fail "the notice stays open"
+}
 
 # What the learner sees: a screenshot, and what is in a box of it.
 shoot() { import -window root "$out/$1.png"; }
