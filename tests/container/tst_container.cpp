@@ -52,6 +52,15 @@ void click(QWidget *control, Qt::MouseButton button = Qt::LeftButton)
                       control->mapTo(control->window(), control->rect().center()));
 }
 
+// Starts the window with a watcher running: a message during Load is read and
+// dismissed, so the test fails at once instead of waiting on it.
+QStringList startWindow(Lerv &window)
+{
+    MessageWatcher messages;
+    window.start();
+    return messages.texts();
+}
+
 // A hand-over begins with its copy, written before the program is asked for.
 QString copyPath()
 {
@@ -110,7 +119,7 @@ void ContainerTest::init()
 void ContainerTest::doubleClickHandsOverTheRecording()
 {
     Lerv window;
-    window.start();
+    QCOMPARE(startWindow(window), QStringList());
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     RecordingContainer *container = recordingContainer(window);
 
@@ -130,7 +139,7 @@ void ContainerTest::doubleClickHandsOverTheRecording()
 void ContainerTest::pressActionHandsOverTheRecording()
 {
     Lerv window;
-    window.start();
+    QCOMPARE(startWindow(window), QStringList());
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QAccessibleInterface *box = QAccessible::queryAccessibleInterface(recordingContainer(window));
     QVERIFY(box->actionInterface());
@@ -143,7 +152,7 @@ void ContainerTest::pressActionHandsOverTheRecording()
 void ContainerTest::singleClickHandsNothing()
 {
     Lerv window;
-    window.start();
+    QCOMPARE(startWindow(window), QStringList());
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     RecordingContainer *container = recordingContainer(window);
 
@@ -162,7 +171,7 @@ void ContainerTest::singleClickHandsNothing()
 void ContainerTest::eachDoubleClickHandsOverAnew()
 {
     Lerv window;
-    window.start();
+    QCOMPARE(startWindow(window), QStringList());
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     RecordingContainer *container = recordingContainer(window);
 
@@ -188,7 +197,7 @@ void ContainerTest::keysWhileFocused()
     QFETCH(Qt::Key, key);
     QFETCH(bool, handsOver);
     Lerv window;
-    window.start();
+    QCOMPARE(startWindow(window), QStringList());
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     RecordingContainer *container = recordingContainer(window);
     container->setFocus();
@@ -228,7 +237,7 @@ void ContainerTest::failedActivationGivesNotice()
     if (readOnly)
         readOnlyDirectory.emplace(CopyDirectory::ofThisRun().path());
     Lerv window;
-    window.start();
+    QCOMPARE(startWindow(window), QStringList());
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     RecordingContainer *container = recordingContainer(window);
 
@@ -266,7 +275,7 @@ void ContainerTest::failedActivationGivesNotice()
 void ContainerTest::nothingReachesTheBoxWhileMessageOpen()
 {
     Lerv window;
-    window.start();
+    QCOMPARE(startWindow(window), QStringList());
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     RecordingContainer *container = recordingContainer(window);
 
@@ -285,7 +294,7 @@ void ContainerTest::nothingReachesTheBoxWhileMessageOpen()
 void ContainerTest::lastInFocusOrder()
 {
     Lerv window;
-    window.start();
+    QCOMPARE(startWindow(window), QStringList());
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     RecordingContainer *container = recordingContainer(window);
 
@@ -333,7 +342,7 @@ BoxPixels boxPixels(const QImage &image, const QRect &area, QRgb background)
 void ContainerTest::pictureInTheBox()
 {
     Lerv window;
-    window.start();
+    QCOMPARE(startWindow(window), QStringList());
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     RecordingContainer *container = recordingContainer(window);
     QCOMPARE(container->geometry(), QRect(104, 456, 81, 41)); // 1560, 6840, 1215 x 615 twips
@@ -381,7 +390,7 @@ void ContainerTest::pictureInTheBox()
 void ContainerTest::focusShownDotted()
 {
     Lerv window;
-    window.start();
+    QCOMPARE(startWindow(window), QStringList());
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     RecordingContainer *container = recordingContainer(window);
     const auto grab = [&] { return container->grab().toImage().convertToFormat(QImage::Format_RGB32); };
@@ -427,7 +436,7 @@ void ContainerTest::labelReadsInADarkScheme()
     QApplication::setPalette(dark);
 
     Lerv window;
-    window.start();
+    QCOMPARE(startWindow(window), QStringList());
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     RecordingContainer *container = recordingContainer(window);
     container->setFocus();
