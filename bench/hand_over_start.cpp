@@ -14,6 +14,8 @@
 //
 // Usage: hand_over_start [--runs N] --at AT_X AT_Y --started STARTED -- PROGRAM -- OPENER
 
+#include "side_by_side_support.h"
+
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
@@ -26,7 +28,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <string>
 #include <sys/uio.h>
 #include <sys/wait.h>
@@ -34,9 +35,10 @@
 #include <unistd.h>
 #include <vector>
 
-extern char **environ;
-
 namespace {
+
+using SideBySide::Spread;
+using SideBySide::spread;
 
 using namespace std::chrono_literals;
 
@@ -55,16 +57,8 @@ long long monotonicNs()
 
 pid_t spawn(const std::vector<std::string> &command)
 {
-    std::vector<char *> argv;
-    for (const std::string &argument : command)
-        argv.push_back(const_cast<char *>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    int error = 0;
+    const pid_t pid = SideBySide::spawnQuietly(command, error);
     if (error != 0)
         fail("cannot start " + command.front() + ": " + std::strerror(error));
     return pid;
@@ -195,18 +189,6 @@ Started nextStart(int pipe)
         if (got > 0)
             pending.append(bytes, size_t(got));
     }
-}
-
-struct Spread {
-    double min, median, max;
-};
-
-Spread spread(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    return {values.front(), median, values.back()};
 }
 
 } // namespace

@@ -30,6 +30,8 @@
 //                     -- COMMAND_A [ARGS...] -- COMMAND_B [ARGS...]
 
 #include <xcb/damage.h>
+#include "side_by_side_support.h"
+
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -44,7 +46,6 @@
 #include <functional>
 #include <poll.h>
 #include <set>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -53,9 +54,10 @@
 #include <unistd.h>
 #include <vector>
 
-extern char **environ;
-
 namespace {
+
+using SideBySide::Spread;
+using SideBySide::spread;
 
 using Clock = std::chrono::steady_clock;
 constexpr long PageSize = 4096;
@@ -93,16 +95,8 @@ struct Run
 
 pid_t spawn(const std::vector<std::string> &command)
 {
-    std::vector<char *> argv;
-    for (const std::string &argument : command)
-        argv.push_back(const_cast<char *>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    int error = 0;
+    const pid_t pid = SideBySide::spawnQuietly(command, error);
     if (error != 0)
         fail("cannot start " + command.front() + ": " + std::strerror(error));
     return pid;
@@ -308,19 +302,6 @@ Options parse(int argc, char *argv[])
         fail("usage: side_by_side [--runs N] [--window] [--settle MS] [--resident OFFSET SIZE] [--each] "
              "-- COMMAND_A [ARGS...] -- COMMAND_B [ARGS...]");
     return options;
-}
-
-struct Spread
-{
-    double min, median, max;
-};
-
-Spread spread(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    return {values.front(), median, values.back()};
 }
 
 template<typename Measure>

@@ -57,8 +57,8 @@ public:
     {
         m_pidfd = int(::syscall(SYS_pidfd_open, pid, 0));
         if (m_pidfd >= 0) {
-            auto *notifier = new QSocketNotifier(m_pidfd, QSocketNotifier::Read, this);
-            connect(notifier, &QSocketNotifier::activated, this, &StartWatch::check);
+            m_notifier = new QSocketNotifier(m_pidfd, QSocketNotifier::Read, this);
+            connect(m_notifier, &QSocketNotifier::activated, this, &StartWatch::check);
         } else { // a kernel without process descriptors
             auto *poll = new QTimer(this);
             connect(poll, &QTimer::timeout, this, &StartWatch::check);
@@ -77,6 +77,11 @@ private:
         int status = 0;
         if (::waitpid(m_pid, &status, WNOHANG) != m_pid)
             return;
+        // The descriptor of an ended process stays readable: still watched,
+        // it would wake the event loop again and again, also the loop of the
+        // notice that notStarted may open.
+        if (m_notifier)
+            m_notifier->setEnabled(false);
         if (WIFEXITED(status) && WEXITSTATUS(status) == HelperExecFailed && m_context)
             m_notStarted();
         deleteLater();
@@ -84,6 +89,7 @@ private:
 
     pid_t m_pid;
     int m_pidfd = -1;
+    QSocketNotifier *m_notifier = nullptr;
     QPointer<QObject> m_context;
     std::function<void()> m_notStarted;
 };

@@ -580,10 +580,51 @@ struct PlayState
     bool opaqueBackground = true;
     quint16 textAlign = 0;
 
+    PlayState(const QRectF &drawnInto, QSizeF logicalSize, int objectSlots)
+        : target(drawnInto)
+        , extent(logicalSize)
+        , objects(size_t(objectSlots))
+    {
+    }
+
+    // Takes up a command that sets how later ones are drawn; false for one
+    // that draws.
+    bool apply(const Metafile::Command &command)
+    {
+        if (const auto *windowOrigin = std::get_if<Metafile::WindowOrigin>(&command)) {
+            origin = windowOrigin->origin;
+        } else if (const auto *windowExtent = std::get_if<Metafile::WindowExtent>(&command)) {
+            extent = windowExtent->extent;
+        } else if (const auto *create = std::get_if<Metafile::CreateObject>(&command)) {
+            objects[size_t(create->slot)] = create->font;
+        } else if (const auto *select = std::get_if<Metafile::SelectObject>(&command)) {
+            if (objects[size_t(select->slot)])
+                font = objects[size_t(select->slot)];
+        } else if (const auto *remove = std::get_if<Metafile::DeleteObject>(&command)) {
+            objects[size_t(remove->slot)].reset();
+        } else if (const auto *color = std::get_if<Metafile::TextColor>(&command)) {
+            textColor = color->color;
+        } else if (const auto *background = std::get_if<Metafile::BackgroundColor>(&command)) {
+            backgroundColor = background->color;
+        } else if (const auto *mode = std::get_if<Metafile::BackgroundMode>(&command)) {
+            opaqueBackground = mode->opaque;
+        } else if (const auto *align = std::get_if<Metafile::TextAlign>(&command)) {
+            textAlign = align->flags;
+        } else {
+            return false;
+        }
+        return true;
+    }
+
     QPointF map(QPointF logical) const
     {
         return {target.left() + (logical.x() - origin.x()) * target.width() / extent.width(),
                 target.top() + (logical.y() - origin.y()) * target.height() / extent.height()};
+    }
+    // Not normalized: a negative side tells that the picture is mirrored.
+    QRectF map(const QRect &logical) const
+    {
+        return {map(logical.topLeft()), map(QPointF(logical.x() + logical.width(), logical.y() + logical.height()))};
     }
     qreal scaleX() const { return std::abs(target.width() / extent.width()); }
     qreal scaleY() const { return std::abs(target.height() / extent.height()); }
@@ -591,10 +632,7 @@ struct PlayState
 
 void drawBitmap(QPainter &painter, const PlayState &state, const Metafile::Bitmap &bitmap)
 {
-    const QRect &logical = bitmap.target;
-    const QPointF corner = state.map(logical.topLeft());
-    const QPointF opposite = state.map(QPointF(logical.x() + logical.width(), logical.y() + logical.height()));
-    const QRectF target = QRectF(corner, opposite);
+    const QRectF target = state.map(bitmap.target);
     const QImage image = bitmap.image.mirrored(target.width() < 0, target.height() < 0);
 
     painter.save();
@@ -668,10 +706,7 @@ void drawText(QPainter &painter, const PlayState &state, const Metafile::Text &t
         baseline = reference.y() - metrics.descent();
 
     painter.save();
-    const QRect &logical = text.rectangle;
-    const QRectF rectangle = QRectF(state.map(logical.topLeft()),
-                                    state.map(QPointF(logical.x() + logical.width(), logical.y() + logical.height())))
-                                 .normalized();
+    const QRectF rectangle = state.map(text.rectangle).normalized();
     if (text.options & etoOpaque)
         painter.fillRect(rectangle, state.backgroundColor);
     if (text.options & etoClipped)
@@ -696,55 +731,25 @@ void drawText(QPainter &painter, const PlayState &state, const Metafile::Text &t
 
 void Metafile::render(QPainter &painter, const QRectF &target) const
 {
-    PlayState state;
-    state.target = target;
-    state.extent = m_logicalSize;
-    state.objects.resize(size_t(m_objectSlots));
+    PlayState state(target, m_logicalSize, m_objectSlots);
     for (const Command &command : m_commands) {
-        if (const auto *origin = std::get_if<WindowOrigin>(&command)) {
-            state.origin = origin->origin;
-        } else if (const auto *extent = std::get_if<WindowExtent>(&command)) {
-            state.extent = extent->extent;
-        } else if (const auto *bitmap = std::get_if<Bitmap>(&command)) {
+        if (state.apply(command))
+            continue;
+        if (const auto *bitmap = std::get_if<Bitmap>(&command))
             drawBitmap(painter, state, *bitmap);
-        } else if (const auto *create = std::get_if<CreateObject>(&command)) {
-            state.objects[size_t(create->slot)] = create->font;
-        } else if (const auto *select = std::get_if<SelectObject>(&command)) {
-            if (state.objects[size_t(select->slot)])
-                state.font = state.objects[size_t(select->slot)];
-        } else if (const auto *remove = std::get_if<DeleteObject>(&command)) {
-            state.objects[size_t(remove->slot)].reset();
-        } else if (const auto *color = std::get_if<TextColor>(&command)) {
-            state.textColor = color->color;
-        } else if (const auto *background = std::get_if<BackgroundColor>(&command)) {
-            state.backgroundColor = background->color;
-        } else if (const auto *mode = std::get_if<BackgroundMode>(&command)) {
-            state.opaqueBackground = mode->opaque;
-        } else if (const auto *align = std::get_if<TextAlign>(&command)) {
-            state.textAlign = align->flags;
-        } else if (const auto *text = std::get_if<Text>(&command)) {
+        else if (const auto *text = std::get_if<Text>(&command))
             drawText(painter, state, *text);
-        }
     }
 }
 
 QRectF Metafile::bitmapBounds(const QRectF &target) const
 {
-    PlayState state;
-    state.target = target;
-    state.extent = m_logicalSize;
+    PlayState state(target, m_logicalSize, m_objectSlots);
     QRectF bounds;
     for (const Command &command : m_commands) {
-        if (const auto *origin = std::get_if<WindowOrigin>(&command)) {
-            state.origin = origin->origin;
-        } else if (const auto *extent = std::get_if<WindowExtent>(&command)) {
-            state.extent = extent->extent;
-        } else if (const auto *bitmap = std::get_if<Bitmap>(&command)) {
-            const QRect &logical = bitmap->target;
-            bounds |= QRectF(state.map(logical.topLeft()),
-                             state.map(QPointF(logical.x() + logical.width(), logical.y() + logical.height())))
-                              .normalized();
-        }
+        state.apply(command);
+        if (const auto *bitmap = std::get_if<Bitmap>(&command))
+            bounds |= state.map(bitmap->target).normalized();
     }
     return bounds;
 }

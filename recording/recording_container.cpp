@@ -85,6 +85,8 @@ void RecordingContainer::activate()
     QString error;
     if (!m_file)
         m_file = m_object.packagedFile(&error);
+    // A package that cannot be read is told as a copy not written: either way
+    // there is nothing to play.
     const HandOverResult result =
         m_file ? handOver(m_file->label, m_file->contents, CopyDirectory::ofThisRun(), this,
                           [this](const HandOverResult &late) { handOverFailed(late); })

@@ -12,11 +12,11 @@
 // The container of the embedded recording (class OLE of the stored layout).
 // It shows the stored object's picture at its stored size from the box's top
 // left corner, cut off at the box's edges, on the light window colour of the
-// style's own scheme (the picture's label is black on transparent), and hands the packaged file to the
-// desktop's program for it on a double-click, or on Enter, Return or Space
-// while it has the focus. It tells nothing itself: when an activation fails
-// (no program for WAVE files, no copy, no start) it raises notice() with what
-// failed, for the platform to show.
+// style's own scheme (the picture's label is black on transparent), and hands
+// the packaged file to the desktop's program for it on a double-click, or on
+// Enter, Return or Space while it has the focus. It tells nothing itself:
+// when an activation fails (no program for WAVE files, no copy, no start) it
+// raises notice() with what failed, for the platform to show.
 class RecordingContainer : public QWidget
 {
     Q_OBJECT

@@ -21,14 +21,6 @@ constexpr double TextPointSize = 11;
 const QStringView CaptionFace = u"DejaVu Sans Condensed";
 constexpr double CaptionPointSize = 8;
 
-QString screenFace(QStringView storedFace)
-{
-    for (const auto &[stored, standIn] : StandIns)
-        if (storedFace.compare(stored, Qt::CaseInsensitive) == 0)
-            return standIn.toString();
-    return storedFace.toString();
-}
-
 } // namespace
 
 namespace Faces {
@@ -42,7 +34,8 @@ void install()
 
 QFont font(QStringView storedFace, double pointSize, int weight)
 {
-    QFont font{screenFace(storedFace)};
+    // Named by its stand-in, as the font database knows it (see install()).
+    QFont font{QFont::substitute(storedFace.toString())};
     font.setPointSizeF(pointSize);
     font.setWeight(QFont::Weight(weight));
     font.setResolveMask(QFont::AllPropertiesResolved);

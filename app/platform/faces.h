@@ -15,9 +15,9 @@ namespace Faces {
 // font of messages.
 void install();
 
-// A font of the stored face, drawn in its stand-in if it has one. Every
-// property is its own: none comes from a font the desktop sets for the
-// application or for a class of control.
+// A font of the stored face, drawn in its stand-in if install() registered
+// one. Every property is its own: none comes from a font the desktop sets for
+// the application or for a class of control.
 QFont font(QStringView storedFace, double pointSize, int weight = QFont::Normal);
 
 // The font of a control that sets none of its own.

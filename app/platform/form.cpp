@@ -42,8 +42,9 @@ public:
     }
 };
 
-// The one-line field of a TextBox. Alt with a letter is a command key, not
-// text: it types nothing and goes on to the window. AltGr (its own modifier
+// The one-line field of a TextBox. Alt with a letter, a digit or any other
+// printable character is a command key, not text: it types nothing and goes
+// on to the window. AltGr (its own modifier
 // under X, Ctrl+Alt under Windows) still types.
 class TextBox : public QLineEdit
 {

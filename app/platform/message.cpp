@@ -1,4 +1,6 @@
+// The program's own messages and the desktop playback service's notices.
 #include "message.h"
+#include "notice.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -19,21 +21,35 @@ int widthForCaption(const QString &caption)
     return title.horizontalAdvance(caption) + 4 * title.height() * 3 / 2;
 }
 
-} // namespace
-
-void ShowMessage(const QString &text)
+// What the program's messages and the playback notices have in common: modal,
+// plain text, one OK button, the default.
+void setUp(QMessageBox &box, const QString &caption, QMessageBox::Icon icon, const QString &text)
 {
-    QMessageBox box;
-    box.setWindowTitle(QCoreApplication::applicationName());
-    box.setIcon(QMessageBox::NoIcon);
+    box.setWindowTitle(caption);
+    box.setIcon(icon);
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
     box.setStandardButtons(QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
+}
+
+} // namespace
+
+void ShowMessage(const QString &text)
+{
+    QMessageBox box;
+    setUp(box, QCoreApplication::applicationName(), QMessageBox::NoIcon, text);
     // The box takes the width of its layout, this row included.
     if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
         grid->addItem(new QSpacerItem(widthForCaption(box.windowTitle()), 0, QSizePolicy::Fixed),
                       grid->rowCount(), 0, 1, grid->columnCount());
+    box.exec();
+}
+
+void ShowPlaybackNotice(const QString &text)
+{
+    QMessageBox box;
+    setUp(box, QCoreApplication::applicationName() + QStringLiteral(" – Wiedergabe"), QMessageBox::Warning, text);
     box.exec();
 }

@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -70,6 +71,26 @@ QString copyPath()
 bool copyWritten()
 {
     return QFileInfo::exists(copyPath());
+}
+
+// How often socket notifiers wake the event loop while it runs for the given
+// time: one on a descriptor that stays ready wakes it without end.
+int socketWakeUps(int milliseconds)
+{
+    struct Counter : QObject {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            count += event->type() == QEvent::SockAct;
+            return false;
+        }
+    } counter;
+    qApp->installEventFilter(&counter);
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+    qApp->removeEventFilter(&counter);
+    return counter.count;
 }
 
 } // namespace
@@ -242,8 +263,10 @@ void ContainerTest::failedActivationGivesNotice()
     RecordingContainer *container = recordingContainer(window);
 
     // One notice for each failed activation, told apart from the program's
-    // own messages by its caption and its icon.
+    // own messages by its caption and its icon. While it is open, the program
+    // waits for events and wakes only when one comes.
     MessageWatcher messages;
+    messages.whileOpen = [](QMessageBox *) { return QString::number(socketWakeUps(200)); };
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be handed over")));
     doubleClick(container);
     QTRY_COMPARE_WITH_TIMEOUT(messages.seen.size(), 1, 20'000);
@@ -256,6 +279,7 @@ void ContainerTest::failedActivationGivesNotice()
         QCOMPARE(notice.icon, QMessageBox::Warning);
         QCOMPARE(notice.buttonCount, 1);
         QVERIFY(notice.okIsDefault);
+        QVERIFY2(notice.note.toInt() < 10, qPrintable(notice.note + QStringLiteral(" wake-ups in 200 ms")));
     }
     QCOMPARE(desktop->receivedCount(), 0);
 

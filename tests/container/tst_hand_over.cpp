@@ -121,7 +121,8 @@ int finishedRun(const QStringList &arguments)
     return run.waitForFinished(20'000) && run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -1;
 }
 
-// Sets an environment variable for the life of the object (empty: unsets it).
+// Sets an environment variable for the life of the object (a null value
+// unsets it; an empty one sets it empty).
 class ScopedVariable
 {
 public:

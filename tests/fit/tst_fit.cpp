@@ -43,6 +43,16 @@ namespace {
 
 const QList<double> Resolutions{96, 120, 144, 192};
 
+// The rows of a test at each resolution: the screen's as the window is shown
+// (dotsPerInch 0), then each of Resolutions drawn into an image.
+void addResolutionRows()
+{
+    QTest::addColumn<double>("dotsPerInch");
+    QTest::newRow("screen") << 0.0;
+    for (double dpi : Resolutions)
+        QTest::addRow("%.0f dpi", dpi) << dpi;
+}
+
 // An image that draws at dotsPerInch, for fonts measured at that resolution.
 QImage device(double dotsPerInch, QSize size = {8, 8})
 {
@@ -170,10 +180,7 @@ void FitTest::cleanup()
 
 void FitTest::instructionsBeginTheirOwnLines_data()
 {
-    QTest::addColumn<double>("dotsPerInch"); // 0: the screen's, with the label as shown
-    QTest::newRow("screen") << 0.0;
-    for (double dpi : Resolutions)
-        QTest::addRow("%.0f dpi", dpi) << dpi;
+    addResolutionRows();
 }
 
 void FitTest::instructionsBeginTheirOwnLines()
@@ -212,10 +219,7 @@ void FitTest::instructionsBeginTheirOwnLines()
 
 void FitTest::accentsApartInAnswerLines_data()
 {
-    QTest::addColumn<double>("dotsPerInch"); // 0: the screen's
-    QTest::newRow("screen") << 0.0;
-    for (double dpi : Resolutions)
-        QTest::addRow("%.0f dpi", dpi) << dpi;
+    addResolutionRows();
 }
 
 // Each accent of the model sentences, and of what learners mistype, is at
@@ -264,10 +268,7 @@ void FitTest::accentsApartInAnswerLines()
 
 void FitTest::captionsFitWhole_data()
 {
-    QTest::addColumn<double>("dotsPerInch"); // 0: the screen's, in the controls as shown
-    QTest::newRow("screen") << 0.0;
-    for (double dpi : Resolutions)
-        QTest::addRow("%.0f dpi", dpi) << dpi;
+    addResolutionRows();
 }
 
 // Inside a button's frame, one pixel each way in every style of Qt's own.

@@ -23,9 +23,10 @@ const QRgb white = qRgb(0xFF, 0xFF, 0xFF);
 const QRgb cyan = qRgb(0x00, 0xFF, 0xFF);
 const QRgb grey = qRgb(0xC0, 0xC0, 0xC0);
 
-const QString mono32 = QStringLiteral(":/icons/lerv4a-32-mono.xpm");
-const QString colour32 = QStringLiteral(":/icons/lerv4a-32.xpm");
-const QString colour16 = QStringLiteral(":/icons/lerv4a-16.xpm");
+// The window icon's images as files; the program has them compiled in.
+const QString mono32 = QStringLiteral(LERV_ICON_DIR "/lerv4a-32-mono.xpm");
+const QString colour32 = QStringLiteral(LERV_ICON_DIR "/lerv4a-32.xpm");
+const QString colour16 = QStringLiteral(LERV_ICON_DIR "/lerv4a-16.xpm");
 
 QImage argb(const QImage &image)
 {

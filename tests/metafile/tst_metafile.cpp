@@ -237,6 +237,7 @@ private slots:
 
     void bitmapRecords_data();
     void bitmapRecords();
+    void bitmapBoundsFollowTheWindow();
     void textOutWithDefaults();
     void extTextOutRectangle();
     void hugeFontAtHugeScale();
@@ -569,6 +570,27 @@ void MetafileTest::bitmapRecords()
     QCOMPARE(image.pixelColor(15, 15), QColor(Qt::green));
     QCOMPARE(image.pixelColor(25, 5), QColor(Qt::white));   // the top right pixel, stretched
     QCOMPARE(image.pixelColor(35, 15), QColor(Qt::white));
+}
+
+void MetafileTest::bitmapBoundsFollowTheWindow()
+{
+    // The same 2 x 2 bitmap placed at (4, 4) twice: in a 10 x 10 window whose
+    // origin has moved to (2, 2), then after the window has grown to 20 x 20.
+    // On a 100 x 100 target they cover 20..40 and 10..20 each way.
+    QByteArray stretchBlt = QByteArray(4, '\0') + words({2, 2, 0, 0, 2, 2, 4, 4}) + smallDib(false);
+    putU32(stretchBlt, 0, srcCopy);
+    const QByteArray wmf = metafileOf({
+        {setWindowExtFunction, words({10, 10})},
+        {setWindowOrgFunction, words({2, 2})},
+        {dibStretchBltFunction, stretchBlt},
+        {setWindowExtFunction, words({20, 20})},
+        {dibStretchBltFunction, stretchBlt},
+        {eofFunction, {}},
+    });
+    QString error;
+    const std::optional<Metafile> metafile = Metafile::parse(wmf, &error);
+    QVERIFY2(metafile, qPrintable(error));
+    QCOMPARE(metafile->bitmapBounds(QRectF(0, 0, 100, 100)), QRectF(10, 10, 30, 30));
 }
 
 void MetafileTest::textOutWithDefaults()
