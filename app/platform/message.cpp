@@ -22,7 +22,7 @@ int widthForCaption(const QString &caption)
 }
 
 // What the program's messages and the playback notices have in common: modal,
-// plain text, one OK button, the default.
+// plain text, one OK button, the default, and wide enough for the caption.
 void setUp(QMessageBox &box, const QString &caption, QMessageBox::Icon icon, const QString &text)
 {
     box.setWindowTitle(caption);
@@ -32,6 +32,10 @@ void setUp(QMessageBox &box, const QString &caption, QMessageBox::Icon icon, con
     box.setStandardButtons(QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
+    // The box takes the width of its layout, this row included.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(widthForCaption(caption), 0, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
 }
 
 } // namespace
@@ -40,10 +44,6 @@ void ShowMessage(const QString &text)
 {
     QMessageBox box;
     setUp(box, QCoreApplication::applicationName(), QMessageBox::NoIcon, text);
-    // The box takes the width of its layout, this row included.
-    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
-        grid->addItem(new QSpacerItem(widthForCaption(box.windowTitle()), 0, QSizePolicy::Fixed),
-                      grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
 }
 

@@ -3,6 +3,7 @@
 #include "layout.h"
 #include "lerv.h"
 #include "message.h"
+#include "notice.h"
 #include "twips.h"
 
 #include <QLabel>
@@ -31,6 +32,7 @@ private slots:
     void accentsApartInAnswerLines();
     void captionsFitWhole_data();
     void captionsFitWhole();
+    void messageAsWideAsItsCaption_data();
     void messageAsWideAsItsCaption();
     void facesNamedAsTheFontDatabaseKnowsThem();
     void largerDesktopFontCutsNoCaption(); // last: it changes the application's fonts
@@ -303,16 +305,25 @@ void FitTest::captionsFitWhole()
 
 // A window manager's title bar holds the window's icon, the caption and up
 // to three buttons; each square is about as wide as the bar is high.
+void FitTest::messageAsWideAsItsCaption_data()
+{
+    QTest::addColumn<std::function<void()>>("show");
+    QTest::newRow("bien") << std::function<void()>([] { ShowMessage(QStringLiteral("bien")); });
+    // The notice's caption is the longer one; a short text must not narrow it.
+    QTest::newRow("playback notice") << std::function<void()>([] { ShowPlaybackNotice(QStringLiteral("Fehler.")); });
+}
+
 void FitTest::messageAsWideAsItsCaption()
 {
+    QFETCH(std::function<void()>, show);
     const QFontMetrics title(QFontDatabase::systemFont(QFontDatabase::TitleFont));
     MessageWatcher messages;
     messages.whileOpen = [](QMessageBox *box) { return QString::number(box->width()); };
-    ShowMessage(QStringLiteral("bien"));
+    show();
     QCOMPARE(messages.seen.size(), 1);
     const int width = messages.seen.first().note.toInt();
-    const int needs = title.horizontalAdvance(QStringLiteral("Varnok")) + 4 * title.height();
-    qInfo("\"bien\": %d px wide; the caption needs %d px", width, needs);
+    const int needs = title.horizontalAdvance(messages.seen.first().title) + 4 * title.height();
+    qInfo("\"%s\": %d px wide; the caption needs %d px", qPrintable(messages.seen.first().title), width, needs);
     QVERIFY2(width >= needs, qPrintable(QString::number(width)));
 }
 
