@@ -1,6 +1,7 @@
 #include "copy_directory.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cerrno>
@@ -100,10 +101,14 @@ void CopyDirectory::removeLeftOvers()
     for (const QString &base : {runtimeDirectory(), temporaryDirectory()}) {
         if (base.isEmpty())
             continue;
-        const QFileInfoList found = QDir(base).entryInfoList(
-            {QLatin1StringView(NamePrefix) + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot);
-        for (const QFileInfo &directory : found) {
-            if (!directory.isSymLink() && directory.ownerId() == owner)
+        // Names compared by hand: a wildcard filter would compile a regular
+        // expression at every start.
+        QDirIterator found(base, QDir::Dirs | QDir::NoDotAndDotDot);
+        while (found.hasNext()) {
+            found.next();
+            const QFileInfo directory = found.fileInfo();
+            if (directory.fileName().startsWith(QLatin1StringView(NamePrefix)) && !directory.isSymLink()
+                && directory.ownerId() == owner)
                 removeIfUnused(directory.filePath());
         }
     }

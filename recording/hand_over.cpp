@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <memory>
 #include <sys/syscall.h>
@@ -17,8 +18,57 @@
 
 namespace {
 
+// GIO is loaded at the first hand-over, not at start: linked, it and what it
+// needs (GObject, libmount, libblkid, libselinux) would cost every start more
+// than a megabyte and a few million instructions for a double-click that may
+// never come. GLib itself is loaded with Qt anyway.
+struct Gio {
+    decltype(&g_content_type_guess) contentTypeGuess;
+    decltype(&g_app_info_get_default_for_type) defaultProgramForType;
+    decltype(&g_app_info_get_display_name) displayName;
+    decltype(&g_app_info_launch_uris) launchUris;
+    decltype(&g_desktop_app_info_get_type) desktopAppInfoType;
+    decltype(&g_desktop_app_info_launch_uris_as_manager) launchDesktopAppInfo;
+    decltype(&g_app_launch_context_new) newLaunchContext;
+    decltype(&g_bus_get_sync) bus;
+    decltype(&g_object_unref) unref;
+    decltype(&g_type_check_instance_is_a) isA;
+};
+
+template<typename Function>
+bool resolve(void *library, const char *name, Function &function)
+{
+    function = reinterpret_cast<Function>(::dlsym(library, name));
+    return function != nullptr;
+}
+
+// Null when the library or one of its functions is missing.
+const Gio *gio(QString *error)
+{
+    static const Gio *const loaded = []() -> const Gio * {
+        void *library = ::dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return nullptr;
+        static Gio functions;
+        const bool complete = resolve(library, "g_content_type_guess", functions.contentTypeGuess)
+            && resolve(library, "g_app_info_get_default_for_type", functions.defaultProgramForType)
+            && resolve(library, "g_app_info_get_display_name", functions.displayName)
+            && resolve(library, "g_app_info_launch_uris", functions.launchUris)
+            && resolve(library, "g_desktop_app_info_get_type", functions.desktopAppInfoType)
+            && resolve(library, "g_desktop_app_info_launch_uris_as_manager", functions.launchDesktopAppInfo)
+            && resolve(library, "g_app_launch_context_new", functions.newLaunchContext)
+            && resolve(library, "g_bus_get_sync", functions.bus)
+            && resolve(library, "g_object_unref", functions.unref)
+            && resolve(library, "g_type_check_instance_is_a", functions.isA);
+        return complete ? &functions : nullptr;
+    }();
+    if (!loaded && error)
+        *error = QStringLiteral("the desktop's library GIO (libgio-2.0.so.0) cannot be loaded");
+    return loaded;
+}
+
 struct GObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
+    void operator()(gpointer object) const { gio(nullptr)->unref(object); }
 };
 template<typename T>
 using GObjectPointer = std::unique_ptr<T, GObjectUnref>;
@@ -101,29 +151,29 @@ void keepPid(GDesktopAppInfo *, GPid pid, gpointer started)
 
 // Starts the program on the file. With a watch wanted, the process stays this
 // one's child and its id is returned in started.
-bool launch(GAppInfo *program, const QString &path, const CopyDirectory &directory, GPid *started,
+bool launch(const Gio &gio, GAppInfo *program, const QString &path, const CopyDirectory &directory, GPid *started,
             QString *error)
 {
     // GIO announces each launch on the session bus and lets go of the
     // connection afterwards; held here, it is not made anew every time.
-    static GDBusConnection *const sessionBus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    static GDBusConnection *const sessionBus = gio.bus(G_BUS_TYPE_SESSION, nullptr, nullptr);
     Q_UNUSED(sessionBus);
-    const GObjectPointer<GAppLaunchContext> context(g_app_launch_context_new());
+    const GObjectPointer<GAppLaunchContext> context(gio.newLaunchContext());
     const GText uri(g_filename_to_uri(QFile::encodeName(path).constData(), nullptr, nullptr));
     GList uris{uri.get(), nullptr, nullptr};
     GError *launchError = nullptr;
     bool launched = false;
-    if (G_IS_DESKTOP_APP_INFO(program)) {
+    if (gio.isA(reinterpret_cast<GTypeInstance *>(program), gio.desktopAppInfoType())) {
         const int lock = directory.lockForProgram();
         const GSpawnFlags flags = started ? GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD)
                                           : G_SPAWN_SEARCH_PATH;
-        launched = g_desktop_app_info_launch_uris_as_manager(
-            G_DESKTOP_APP_INFO(program), &uris, context.get(), flags, lock >= 0 ? keepLockOpen : nullptr,
+        launched = gio.launchDesktopAppInfo(
+            reinterpret_cast<GDesktopAppInfo *>(program), &uris, context.get(), flags, lock >= 0 ? keepLockOpen : nullptr,
             GINT_TO_POINTER(lock), started ? keepPid : nullptr, started, &launchError);
         if (lock >= 0)
             ::close(lock);
     } else {
-        launched = g_app_info_launch_uris(program, &uris, context.get(), &launchError);
+        launched = gio.launchUris(program, &uris, context.get(), &launchError);
     }
     const std::unique_ptr<GError, GErrorFree> owned(launchError);
     if (!launched && error)
@@ -144,12 +194,17 @@ HandOverResult handOver(QStringView label, QByteArrayView contents, CopyDirector
         return result;
     }
 
+    const Gio *const gio = ::gio(&result.error);
+    if (!gio) {
+        result.outcome = Outcome::NoProgram;
+        return result;
+    }
     // The ending selects the program: the type comes from the name alone.
     gboolean uncertain = TRUE;
-    const GText type(g_content_type_guess(QFile::encodeName(label.toString()).constData(), nullptr, 0,
-                                          &uncertain));
+    const GText type(gio->contentTypeGuess(QFile::encodeName(label.toString()).constData(), nullptr, 0,
+                                           &uncertain));
     const GObjectPointer<GAppInfo> program(uncertain ? nullptr
-                                                     : g_app_info_get_default_for_type(type.get(), FALSE));
+                                                     : gio->defaultProgramForType(type.get(), FALSE));
     if (!program) {
         result.outcome = Outcome::NoProgram;
         result.error = uncertain ? QStringLiteral("no file type is known for the name %1").arg(label)
@@ -157,10 +212,10 @@ HandOverResult handOver(QStringView label, QByteArrayView contents, CopyDirector
                                        .arg(label, QString::fromUtf8(type.get()));
         return result;
     }
-    result.program = QString::fromUtf8(g_app_info_get_display_name(program.get()));
+    result.program = QString::fromUtf8(gio->displayName(program.get()));
     const bool watch = context && notStarted && QCoreApplication::instance();
     GPid started = 0;
-    if (!launch(program.get(), path, directory, watch ? &started : nullptr, &result.error)) {
+    if (!launch(*gio, program.get(), path, directory, watch ? &started : nullptr, &result.error)) {
         result.outcome = Outcome::NotStarted;
         result.error = QStringLiteral("%1 could not be started: %2").arg(result.program, result.error);
         return result;

@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QValidator>
 #include <algorithm>
 #include <limits>
@@ -29,9 +28,12 @@ public:
 
     State validate(QString &text, int &caret) const override
     {
-        static const QRegularExpression lineBreak(QStringLiteral("[\\r\\n\\x{2028}\\x{2029}]"));
-        const qsizetype cut = text.indexOf(lineBreak);
-        if (cut >= 0) {
+        const auto isLineBreak = [](QChar ch) {
+            return ch == u'\r' || ch == u'\n' || ch == QChar::LineSeparator || ch == QChar::ParagraphSeparator;
+        };
+        const auto found = std::find_if(text.cbegin(), text.cend(), isLineBreak);
+        if (found != text.cend()) {
+            const qsizetype cut = found - text.cbegin();
             // What was inserted ends at the caret; a text set whole leaves the
             // caret at its end.
             const qsizetype end = caret > cut ? caret : text.size();
