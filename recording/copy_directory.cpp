@@ -1,12 +1,12 @@
 #include "copy_directory.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -101,16 +101,21 @@ void CopyDirectory::removeLeftOvers()
     for (const QString &base : {runtimeDirectory(), temporaryDirectory()}) {
         if (base.isEmpty())
             continue;
-        // Names compared by hand: a wildcard filter would compile a regular
-        // expression at every start.
-        QDirIterator found(base, QDir::Dirs | QDir::NoDotAndDotDot);
-        while (found.hasNext()) {
-            found.next();
-            const QFileInfo directory = found.fileInfo();
-            if (directory.fileName().startsWith(QLatin1StringView(NamePrefix)) && !directory.isSymLink()
-                && directory.ownerId() == owner)
-                removeIfUnused(directory.filePath());
+        // Read with readdir: the name decides first, so only our own entries
+        // are looked at further; the temporary folder may hold many.
+        const QByteArray folder = QFile::encodeName(base);
+        DIR *entries = ::opendir(folder.constData());
+        if (!entries)
+            continue;
+        while (const dirent *entry = ::readdir(entries)) {
+            if (std::strncmp(entry->d_name, NamePrefix, sizeof NamePrefix - 1) != 0)
+                continue;
+            const QByteArray path = folder + '/' + entry->d_name;
+            struct stat status;
+            if (::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == owner)
+                removeIfUnused(QFile::decodeName(path));
         }
+        ::closedir(entries);
     }
 }
 
