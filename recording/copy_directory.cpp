@@ -173,6 +173,13 @@ QString CopyDirectory::write(QStringView label, QByteArrayView contents, QString
         reason = QStringLiteral("the label \"%1\" is not a plain file name").arg(label);
         return fail();
     }
+    // A directory removed from outside, as a cleaner of the temporary
+    // directory may do, is made anew.
+    if (!m_path.isEmpty() && !QFileInfo(m_path).isDir()) {
+        ::close(m_lock);
+        m_lock = -1;
+        m_path.clear();
+    }
     if (m_path.isEmpty() && !make(&reason))
         return fail();
 

@@ -39,7 +39,8 @@ public:
     // Writes the bytes to the file named label and returns its path, or an
     // empty path with the reason in error. An earlier copy is replaced in one
     // step, so a program still reading it keeps the whole earlier file. When
-    // no directory could be made, the next write tries again.
+    // no directory could be made, or it was removed from outside, the next
+    // write makes one anew.
     QString write(QStringView label, QByteArrayView contents, QString *error = nullptr);
 
     // Empty until the directory is made.

@@ -167,6 +167,7 @@ private slots:
     void refusedLabelWritesNothing();
     void copyDirectoryIsPrivateToEachRun();
     void laterCopyReplacesEarlierOne();
+    void directoryRemovedFromOutsideIsMadeAnew();
     void whereTheCopyGoes_data();
     void whereTheCopyGoes();
 
@@ -249,6 +250,26 @@ void HandOverTest::copyDirectoryIsPrivateToEachRun()
     QFile copy(firstPath);
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QCOMPARE(copy.readAll(), sampleContents());
+}
+
+void HandOverTest::directoryRemovedFromOutsideIsMadeAnew()
+{
+    CopyDirectory directory;
+    const QString first = directory.write(Label, sampleContents());
+    QVERIFY(!first.isEmpty());
+    const QString removed = directory.path();
+    QVERIFY(QDir(removed).removeRecursively()); // a cleaner of the temporary directory
+
+    const QString second = directory.write(Label, sampleContents());
+    QVERIFY2(!second.isEmpty(), "no copy after the directory was removed");
+    QVERIFY(directory.path() != removed);
+    QVERIFY(isOwnerOnly(directory.path()));
+    QFile copy(second);
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), sampleContents());
+    const int lock = directory.lockForProgram(); // the new directory has its lock
+    QVERIFY(lock >= 0);
+    ::close(lock);
 }
 
 void HandOverTest::laterCopyReplacesEarlierOne()
